@@ -127,8 +127,8 @@ QString colorText(const QColor& color)
 {
     if (!color.isValid())
         return QStringLiteral("invalid");
-    // The 16-bit channels and the spec as well, so that a colour that only looks the same differs.
-    return QStringLiteral("%1 spec %2 rgba64 %3")
+    // The 16-bit channels and the colour model as well, so that a colour that only looks the same differs.
+    return QStringLiteral("%1 model %2 rgba64 %3")
         .arg(color.name(QColor::HexArgb))
         .arg(int(color.spec()))
         .arg(quint64(color.rgba64()), 16, 16, QLatin1Char('0'));
