@@ -231,6 +231,15 @@
         return text + (arcSeconds < 0 ? negative : (arcSeconds > 0 ? positive : ''));
     }
 
+    // Calls fn(arcSeconds) for every grid line from one value to another.
+    function eachGridLine(from, to, step, fn) {
+        for (var value = Math.ceil(from * 3600 / step) * step; value <= to * 3600; value += step) {
+            fn(value);
+        }
+    }
+
+    // The lines, tile by tile; the labels are drawn along the edges of the view (below), so that
+    // they neither repeat on every tile nor get cut at a tile's border.
     var GridLayer = null;
     if (global.L) {
         GridLayer = global.L.GridLayer.extend({
@@ -246,35 +255,56 @@
                 var nw = map.unproject([originX, originY], coords.z);
                 var se = map.unproject([originX + size.x, originY + size.y], coords.z);
                 var step = gridStep(coords.z);
-                var value, x, y;
 
                 ctx.fillStyle = '#eef1e8';
                 ctx.fillRect(0, 0, size.x, size.y);
                 ctx.strokeStyle = 'rgba(70, 90, 110, 0.35)';
-                ctx.fillStyle = '#46596e';
                 ctx.lineWidth = 1;
-                ctx.font = '10px sans-serif';
-
-                for (value = Math.ceil(nw.lng * 3600 / step) * step; value <= se.lng * 3600; value += step) {
-                    x = Math.round(map.project([nw.lat, value / 3600], coords.z).x - originX) + 0.5;
-                    ctx.beginPath();
+                ctx.beginPath();
+                eachGridLine(nw.lng, se.lng, step, function (value) {
+                    var x = Math.round(map.project([nw.lat, value / 3600], coords.z).x - originX) + 0.5;
                     ctx.moveTo(x, 0);
                     ctx.lineTo(x, size.y);
-                    ctx.stroke();
-                    ctx.fillText(gridLabel(wrapLon(value / 3600) * 3600, step, 'E', 'W'), x + 3, 12);
-                }
-                for (value = Math.ceil(se.lat * 3600 / step) * step; value <= nw.lat * 3600; value += step) {
-                    y = Math.round(map.project([value / 3600, nw.lng], coords.z).y - originY) + 0.5;
-                    ctx.beginPath();
+                });
+                eachGridLine(se.lat, nw.lat, step, function (value) {
+                    var y = Math.round(map.project([value / 3600, nw.lng], coords.z).y - originY) + 0.5;
                     ctx.moveTo(0, y);
                     ctx.lineTo(size.x, y);
-                    ctx.stroke();
-                    ctx.fillText(gridLabel(value, step, 'N', 'S'), 3, y - 3);
-                }
+                });
+                ctx.stroke();
                 return tile;
             }
         });
     }
+
+    // Longitudes along the top of the view, latitudes along its right side.
+    function GridLabels(view) {
+        var self = this;
+        this.view = view;
+        this.box = global.L.DomUtil.create('div', 'vantor-grid-labels', view.getContainer());
+        view.on('move zoom resize viewreset', function () { self.update(); });
+        this.update();
+    }
+
+    GridLabels.prototype.update = function () {
+        var view = this.view;
+        var size = view.getSize();
+        var bounds = view.getBounds();
+        var step = gridStep(view.getZoom());
+        var center = view.getCenter();
+        var html = [];
+        eachGridLine(bounds.getWest(), bounds.getEast(), step, function (value) {
+            var x = Math.round(view.latLngToContainerPoint([center.lat, value / 3600]).x);
+            html.push('<span class="vantor-grid-label" style="left:' + (x + 3) + 'px;top:2px">' +
+                      gridLabel(wrapLon(value / 3600) * 3600, step, 'E', 'W') + '</span>');
+        });
+        eachGridLine(bounds.getSouth(), bounds.getNorth(), step, function (value) {
+            var y = Math.round(view.latLngToContainerPoint([value / 3600, center.lng]).y);
+            html.push('<span class="vantor-grid-label" style="right:2px;top:' + (y - 14) + 'px">' +
+                      gridLabel(value, step, 'N', 'S') + '</span>');
+        });
+        this.box.innerHTML = size.x > 0 ? html.join('') : '';
+    };
 
     // ---- The global "map" the program talks to ----
 
@@ -312,6 +342,7 @@
                 touchZoom: interactive
             });
             new GridLayer({ minZoom: MIN_ZOOM, maxZoom: MAX_ZOOM }).addTo(this.view);
+            this.labels = new GridLabels(this.view);
         }
     }
 

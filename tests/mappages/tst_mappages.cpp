@@ -300,6 +300,15 @@ void TestMapPages::drawsACoordinateGrid()
         map.js(QStringLiteral("map.setCenter(new google.maps.LatLng(10.0,100.0));map.setZoom(12);"));
         QVERIFY(map.js(QStringLiteral("document.querySelectorAll('canvas.leaflet-tile').length")).toInt() >=
                 4);
+        // At zoom 12 the lines are 2' apart: 800 by 600 pixels show about seven of them across.
+        const QStringList labels =
+            map.js(QStringLiteral("[].map.call(document.querySelectorAll('.vantor-grid-label'), "
+                                  "function (e) { return e.textContent; }).join('|')"))
+                .toString()
+                .split(QLatin1Char('|'));
+        QVERIFY2(labels.size() >= 10, qPrintable(labels.join(' ')));
+        QVERIFY2(labels.contains(QStringLiteral("100°00'E")) && labels.contains(QStringLiteral("10°00'N")),
+                 qPrintable(labels.join(' ')));
         QCOMPARE(map.js(QStringLiteral("document.querySelectorAll('img').length")).toInt(), 0);
     }
 }
