@@ -216,7 +216,8 @@ void TestMapPages::definesWhatTheProgramCalls()
     CTestInstall install(false);
     MapPage map;
     QVERIFY(map.load(builtPage(page)));
-    QCOMPARE(map.js("(typeof L) + ' ' + L.version").toString(), QStringLiteral("object 1.9.4"));
+    // The pages are written against Leaflet 1.9, which still defines the global L.
+    QVERIFY(map.js(QStringLiteral("typeof L === 'object' && L.version.indexOf('1.9.') === 0")).toBool());
     const QString actual =
         map.js(QStringLiteral("Object.prototype.toString.call(%1) === '[object Array]' ? 'array' : typeof %1")
                    .arg(expression))
