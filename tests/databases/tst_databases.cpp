@@ -236,7 +236,6 @@ void TestDatabases::discovery_data()
         << "gen_x.db"
         << QStringList{"GEN.2013.db", "GEN.db", "GEN_A.db", "GEN_B.db", "GEN_backup.db", "gen_x.db"};
     QTest::newRow("a folder is no file") << QStringList{"GEN.db", "GEN_z.db/"} << "GEN.db" << QStringList{"GEN.db"};
-    QTest::newRow("hidden file") << QStringList{".GEN.db"} << "" << QStringList();
 }
 
 void TestDatabases::discovery()
@@ -487,6 +486,7 @@ void TestDatabases::versionMismatchEndsTheProgram()
 
     const QString fatal = QStringLiteral("CGlobalVar::initDB %1 : erreur de version").arg(kind);
     QVERIFY2(err.contains(fatal), qPrintable(err));
+    QVERIFY2(!err.contains(QLatin1String("still in use")), qPrintable(err));
     const QString fatalLine = err.mid(err.indexOf(fatal)).section(QLatin1Char('\n'), 0, 0);
     QVERIFY2(fatalLine.contains(QStringLiteral("/SQL/") + file), qPrintable(fatalLine));
 

@@ -1,4 +1,5 @@
 #include "cdemoinstall.h"
+#include "cglobalvar.h"
 #include "ctestinstall.h"
 #include "fielddesc.h"
 
@@ -6,6 +7,7 @@
 #include <QSqlQuery>
 #include <QtTest>
 
+#include <cmath>
 #include <iterator>
 
 namespace {
@@ -73,6 +75,7 @@ private slots:
     void demoHoldsTheOtherTables_data();
     void demoHoldsTheOtherTables();
     void demoVersionsAndNoUniqueKeys();
+    void demoRowsHangTogether();
 
 private:
     QString open(const QString& kind);
@@ -294,6 +297,59 @@ void TestDictionary::demoVersionsAndNoUniqueKeys()
     // The database numbers the files of a scene itself.
     const QList<Column> fnm = tableInfo(open(QStringLiteral("OBJ")), QStringLiteral("FNM"));
     QVERIFY(!fnm.isEmpty() && fnm.first().primaryKey && fnm.first().type == QLatin1String("INTEGER"));
+}
+
+void TestDictionary::demoRowsHangTogether()
+{
+    CGlobalVar grid;
+    grid.buildQgtTable();
+    grid.buildGlobeTable(0);
+    QSqlQuery query(QSqlDatabase::database(open(QStringLiteral("GEN"))));
+    QVERIFY(query.exec(QStringLiteral("SELECT count(*) FROM CTY")) && query.next());
+    QVERIFY2(query.value(0).toInt() > 83, "the default country row 83 selects nothing");
+
+    QSet<QString> airports;
+    QVERIFY(query.exec(QStringLiteral("SELECT ukey, tile, alat, alon, atyp FROM APT")));
+    while (query.next()) {
+        const QString ukey = query.value(0).toString();
+        const double lat = query.value(2).toDouble();
+        const double lon = query.value(3).toDouble();
+        QVERIFY2(std::fabs(lat) <= 324000 && lon >= 0 && lon < 1296000, qPrintable(ukey));
+        QVERIFY2(query.value(1).toInt() == grid.getQgtKey(lat, lon), qPrintable(ukey));
+        QVERIFY2(query.value(4).toInt() == 2, qPrintable(ukey));
+        airports.insert(ukey);
+    }
+    QVERIFY(!airports.isEmpty());
+
+    // Every runway, frequency and ILS belongs to an airport, an ILS to one of its runway ends, and a
+    // runway end's number is its heading.
+    QSet<QString> runwayEnds;
+    QVERIFY(query.exec(QStringLiteral("SELECT rapt, rhid, rhhd, rlid, rlhd FROM RWY")));
+    while (query.next()) {
+        const QString where = query.value(0).toString() + QLatin1Char(' ') + query.value(3).toString();
+        QVERIFY2(airports.contains(query.value(0).toString()), qPrintable(where));
+        for (int end : {1, 3}) {
+            const double heading = query.value(end + 1).toDouble();
+            const double number = query.value(end).toString().left(2).toInt() * 10.0;
+            const double off = std::fabs(std::remainder(heading - number, 360.0));
+            QVERIFY2(off < 15, qPrintable(where + QStringLiteral(": %1 on %2").arg(heading).arg(number)));
+        }
+        QVERIFY2(query.value(2).toDouble() >= 180 && query.value(4).toDouble() < 180, qPrintable(where));
+        runwayEnds << query.value(0).toString() + QLatin1Char('/') + query.value(1).toString()
+                   << query.value(0).toString() + QLatin1Char('/') + query.value(3).toString();
+    }
+    QVERIFY(!runwayEnds.isEmpty());
+    const QSet<int> comTypes = {0, 1, 2, 4, 8, 16, 32, 64, 128, 256, 512, 1024};
+    QVERIFY(query.exec(QStringLiteral("SELECT capt, ctyp FROM COM")));
+    while (query.next()) {
+        QVERIFY2(airports.contains(query.value(0).toString()), qPrintable(query.value(0).toString()));
+        QVERIFY2(comTypes.contains(query.value(1).toInt()), qPrintable(query.value(1).toString()));
+    }
+    QVERIFY(query.exec(QStringLiteral("SELECT iapt, irwy FROM ILS")));
+    while (query.next()) {
+        const QString end = query.value(0).toString() + QLatin1Char('/') + query.value(1).toString();
+        QVERIFY2(runwayEnds.contains(end), qPrintable(end));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestDictionary)

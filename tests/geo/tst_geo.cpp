@@ -124,6 +124,8 @@ void TestGeo::longitudeText_data()
     QTest::newRow("one second west") << -1.0 << false << "000 00' 01.00 W";
     QTest::newRow("a hair short of a turn") << 1295999.999 << false << "000 00' 00.00 W";
     QTest::newRow("negative zero") << -0.0 << false << "000 00' 00.00 E";
+    QTest::newRow("one turn west") << -1296000.0 << false << "000 00' 00.00 E";
+    QTest::newRow("half a turn west is east") << -648000.0 << false << "180 00' 00.00 E";
     QTest::newRow("many turns west") << -1296000.0 * 5 - 163815.5 << false << "045 30' 15.50 W";
     // 1e15 = 771604938 turns and 352000 arc-seconds.
     QTest::newRow("1e15") << 1e15 << false << "097 46' 40.00 E";
