@@ -152,8 +152,8 @@ void TestDatabases::foldersFromSimulatorIni_data()
     QStringList trimmed = defaults;
     trimmed[6] = QStringLiteral("<SIM>/SQL/osm");
     QTest::newRow("blanks around a value") << true << QByteArray("[SQL]\nOSMDB =  SQL/osm  \n") << trimmed;
-    QTest::newRow("section and keys are case-sensitive") << true << QByteArray("[sql]\ngendb=SQL\n[SQL]\ngendb=SQL\n")
-                                                         << defaults;
+    QTest::newRow("section and keys are case-sensitive")
+        << true << QByteArray("[sql]\ngendb=SQL\n[SQL]\ngendb=SQL\n") << defaults;
     QTest::newRow("the ROUTE folder's key is RTEDB") << true << QByteArray("[SQL]\nROUTEDB=SQL\n") << defaults;
 }
 
@@ -191,7 +191,8 @@ void TestDatabases::defaultInstallation()
     CTestInstall install;
     QVERIFY2(install.isValid(), qPrintable(install.error()));
     // A database in the OSM folder that would pass as a GEN file if that folder were scanned.
-    QVERIFY(QFile::copy(install.path(QStringLiteral("SQL/GEN.db")), install.path(QStringLiteral("SQL/osm/GEN_osm.db"))));
+    QVERIFY(QFile::copy(install.path(QStringLiteral("SQL/GEN.db")),
+                        install.path(QStringLiteral("SQL/osm/GEN_osm.db"))));
     CPromptRecorder prompt;
     CGlobalVar vars;
     vars.dirVantor.setPath(install.root());
@@ -235,7 +236,8 @@ void TestDatabases::discovery_data()
                        "GEN.2013.db"}
         << "gen_x.db"
         << QStringList{"GEN.2013.db", "GEN.db", "GEN_A.db", "GEN_B.db", "GEN_backup.db", "gen_x.db"};
-    QTest::newRow("a folder is no file") << QStringList{"GEN.db", "GEN_z.db/"} << "GEN.db" << QStringList{"GEN.db"};
+    QTest::newRow("a folder is no file")
+        << QStringList{"GEN.db", "GEN_z.db/"} << "GEN.db" << QStringList{"GEN.db"};
 }
 
 void TestDatabases::discovery()
@@ -248,13 +250,15 @@ void TestDatabases::discovery()
     const QString genFolder = install.path(QStringLiteral("SQL/gen"));
     QVERIFY(QDir().mkpath(genFolder));
     for (const QString& name : files) {
+        const QString path = genFolder + QLatin1Char('/') + name;
         if (name.endsWith(QLatin1Char('/')))
-            QVERIFY(QDir().mkpath(genFolder + QLatin1Char('/') + name));
+            QVERIFY(QDir().mkpath(path));
         else
-            QVERIFY(QFile::copy(install.path(QStringLiteral("SQL/GEN.db")), genFolder + QLatin1Char('/') + name));
+            QVERIFY(QFile::copy(install.sqlDir() + QStringLiteral("/GEN.db"), path));
     }
     QVERIFY(writeFile(install.path(QStringLiteral("system/AeroVantor.ini")),
-                      "[SQL]\nGENDB=SQL/gen\nM3DDB=SQL\nOBJDB=SQL\nTXYDB=SQL\nWPTDB=SQL\nRTEDB=SQL\nOSMDB=SQL/osm\n"));
+                      "[SQL]\nGENDB=SQL/gen\nM3DDB=SQL\nOBJDB=SQL\nTXYDB=SQL\nWPTDB=SQL\nRTEDB=SQL\n"
+                      "OSMDB=SQL/osm\n"));
 
     CPromptRecorder prompt;
     CGlobalVar vars;
@@ -314,7 +318,8 @@ void TestDatabases::fileThatIsNoDatabaseIsSkipped()
     QVERIFY(writeFile(install.path(QStringLiteral("SQL/M3D_bad.db")), QByteArray(4096, 'x')));
     CPromptRecorder prompt;
     SqlMgr sql;
-    QVERIFY(!sql.checkDBVersion(QDir(install.sqlDir()), QStringLiteral("M3D_bad.db"), 3, QStringLiteral("M3D")));
+    QVERIFY(!sql.checkDBVersion(QDir(install.sqlDir()), QStringLiteral("M3D_bad.db"), 3,
+                                QStringLiteral("M3D")));
     QCOMPARE(prompt.asked.size(), 0);
 
     CGlobalVar vars;
@@ -343,7 +348,8 @@ void TestDatabases::addTwiceOpensOnce()
     QCOMPARE(pragma(QStringLiteral("TXY.db"), QStringLiteral("synchronous")), QStringLiteral("0"));
 
     // Were the pragmas run again, the journal would go back to memory.
-    QCOMPARE(pragma(QStringLiteral("TXY.db"), QStringLiteral("journal_mode = DELETE")), QStringLiteral("delete"));
+    QCOMPARE(pragma(QStringLiteral("TXY.db"), QStringLiteral("journal_mode = DELETE")),
+             QStringLiteral("delete"));
     {
         MessageCapture capture;
         QVERIFY(sql.addDB(QStringLiteral("TXY.db"), install.sqlDir()));

@@ -25,7 +25,8 @@ QList<Column> tableInfo(const QString& connection, const QString& table)
     QSqlQuery query(QSqlDatabase::database(connection));
     query.exec(QStringLiteral("PRAGMA table_info(\"%1\")").arg(table));
     while (query.next())
-        columns.append({query.value(1).toString(), query.value(2).toString().toUpper(), query.value(5).toInt() > 0});
+        columns.append(
+            {query.value(1).toString(), query.value(2).toString().toUpper(), query.value(5).toInt() > 0});
     return columns;
 }
 
@@ -163,9 +164,9 @@ void TestDictionary::everyColumnIsWellFormed()
             QVERIFY2(QByteArray("ICDFB").contains(f.type), qPrintable(where));
             QVERIFY2(!f.label.isEmpty(), qPrintable(where));
             // Only text columns have a width, but for the simulator's own exceptions.
-            const bool exception = where == QLatin1String("APT.amag") || where == QLatin1String("SIDSTAR.swid") ||
-                                   where == QLatin1String("SIDSTAR.tile") || where == QLatin1String("SIDSTAR.swpt") ||
-                                   where == QLatin1String("SIDSTAR.salt");
+            static const QStringList exceptions = {"APT.amag", "SIDSTAR.swid", "SIDSTAR.tile", "SIDSTAR.swpt",
+                                                   "SIDSTAR.salt"};
+            const bool exception = exceptions.contains(where);
             QVERIFY2((f.type == 'C') == (f.width > 0) || exception, qPrintable(where));
             ++total;
         }
@@ -233,13 +234,14 @@ void TestDictionary::demoHoldsEveryDictionaryTable()
     for (const FieldTable& table : fieldTables) {
         if (!*table.database)
             continue;
-        const QList<Column> columns = tableInfo(open(QLatin1String(table.database)), QLatin1String(table.table));
+        const QString name = QLatin1String(table.table);
+        const QList<Column> columns = tableInfo(open(QLatin1String(table.database)), name);
         QVERIFY2(columns.size() == table.count,
-                 qPrintable(QStringLiteral("%1 has %2 columns").arg(QLatin1String(table.table)).arg(columns.size())));
+                 qPrintable(QStringLiteral("%1 has %2 columns").arg(name).arg(columns.size())));
         for (int i = 0; i < table.count; ++i) {
             const FieldDesc& f = table.fields[i];
             const Column& c = columns.at(i);
-            const QString where = QStringLiteral("%1.%2 (%3)").arg(QLatin1String(table.table), f.code, c.type);
+            const QString where = QStringLiteral("%1.%2 (%3)").arg(name, f.code, c.type);
             QVERIFY2(c.name == f.code, qPrintable(where + QStringLiteral(" found ") + c.name));
             const char expected = f.type == 'F' ? 'D' : f.type;
             QVERIFY2(affinity(c.type) == expected, qPrintable(where));
@@ -264,8 +266,8 @@ void TestDictionary::demoHoldsTheOtherTables_data()
                                   << QStringList{"xk",     "yk",     "mod",  "mode",   "color", "texture",
                                                  "radius", "freq",   "ontime", "dx",   "dy",    "dz"};
     QTest::newRow("Arcs") << "TXY" << "Arcs"
-                          << QStringList{"aKey", "dim1", "tkoEdge", "dim2", "tkoPath", "dim3", "lndEdge", "dim4",
-                                         "lndPath"};
+                          << QStringList{"aKey",    "dim1", "tkoEdge", "dim2",   "tkoPath",
+                                         "dim3",    "lndEdge", "dim4", "lndPath"};
     QTest::newRow("Node") << "TXY" << "Node"
                           << QStringList{"aKey", "Ident", "Lat", "Lon", "Alt", "rwid", "type", "Sector", "rfu"};
     QTest::newRow("OSM_OBJ") << "OSM" << "OSM_OBJ" << QStringList{"Ident"};
@@ -291,7 +293,8 @@ void TestDictionary::demoVersionsAndNoUniqueKeys()
         QVERIFY(query.exec(QStringLiteral("PRAGMA user_version")) && query.next());
         QVERIFY2(query.value(0).toInt() == v.second, qPrintable(v.first));
         // Replacing rows must act as inserting them, so no table of the default layout has a key.
-        QVERIFY(query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index'")) && query.next());
+        QVERIFY(query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index'")) &&
+                query.next());
         QVERIFY2(query.value(0).toInt() == 0, qPrintable(v.first));
     }
     // The database numbers the files of a scene itself.

@@ -182,7 +182,8 @@ void TestGeo::hugeValuesReturn()
     QFETCH(bool, latitude);
     QFETCH(double, arcsec);
     QFETCH(QString, pattern);
-    const QString text = latitude ? m_grid->latitudeToDms(arcsec, false) : m_grid->longitudeToDms(arcsec, false);
+    const QString text =
+        latitude ? m_grid->latitudeToDms(arcsec, false) : m_grid->longitudeToDms(arcsec, false);
     QVERIFY2(QRegularExpression(pattern).match(text).hasMatch(), qPrintable(text));
 }
 
@@ -346,7 +347,8 @@ void TestGeo::latitudeTables()
     QFETCH(double, degrees);
     const LatitudeRow& r = globe ? m_grid->globeLatTable[row] : m_grid->qgtLatTable[row];
     QVERIFY2(std::fabs(r.latDeg - degrees) < 5e-7, qPrintable(QString::number(r.latDeg, 'f', 9)));
-    QVERIFY2(std::fabs(r.latArcsec - degrees * 3600) < 5e-7 * 3600, qPrintable(QString::number(r.latArcsec, 'f', 6)));
+    QVERIFY2(std::fabs(r.latArcsec - degrees * 3600) < 5e-7 * 3600,
+             qPrintable(QString::number(r.latArcsec, 'f', 6)));
 }
 
 void TestGeo::evenGlobeRowsFallOnQgtRows()

@@ -180,7 +180,8 @@ void TestSqlMgr::init()
     run("M3D", QStringLiteral("INSERT INTO MOD(name, Type) VALUES(?, 1)"), {"hangar_big.bin"});
     run("M3D", QStringLiteral("INSERT INTO TEXTURE(xname, wd, ht) VALUES(?, 64, 64)"), {"concrete.bmp"});
     run("OBJ", QStringLiteral("INSERT INTO OBJ(mday, scn, name) VALUES(?, ?, ?)"), {"20240102", 123, "tower"});
-    run("OBJ", QStringLiteral("INSERT INTO FNM(file, scene, scnno) VALUES(?, ?, ?)"), {"paris.obj", "Paris", 123});
+    run("OBJ", QStringLiteral("INSERT INTO FNM(file, scene, scnno) VALUES(?, ?, ?)"),
+        {"paris.obj", "Paris", 123});
     run("ROUTE", QStringLiteral("INSERT INTO ATSROUTE(akey, aaid) VALUES(?, ?)"), {"R1", "UN869"});
     const QString sid = QStringLiteral("INSERT INTO SIDSTAR(skey, sapt, strm) VALUES(?, ?, ?)");
     run("ROUTE", sid, {"S1", "LFPG", "OPALE1A"});
@@ -206,7 +207,8 @@ void TestSqlMgr::finds_data()
     QTest::addColumn<bool>("found");
     QTest::addColumn<QString>("column"); // of the row found
     QTest::addColumn<QString>("value");
-    QTest::newRow("APT exact ukey") << "findAPT" << "LFPG" << true << true << "name" << "Paris Charles de Gaulle";
+    QTest::newRow("APT exact ukey")
+        << "findAPT" << "LFPG" << true << true << "name" << "Paris Charles de Gaulle";
     QTest::newRow("APT exact is no prefix") << "findAPT" << "LFP" << true << false << "" << "";
     QTest::newRow("APT exact iden") << "findAPT" << "XB" << true << true << "ukey" << "A100";
     QTest::newRow("APT ukey prefix before iden") << "findAPT" << "XB" << false << true << "ukey" << "XB12";
@@ -220,13 +222,16 @@ void TestSqlMgr::finds_data()
     QTest::newRow("APT _ matches one character") << "findAPT" << "L_MN" << false << true << "ukey" << "LFMN";
     QTest::newRow("APT _ is literal with exact") << "findAPT" << "L_MN" << true << false << "" << "";
     QTest::newRow("APT % matches any run") << "findAPT" << "L%GG" << false << true << "ukey" << "LSGG";
-    QTest::newRow("APT empty key matches the first row") << "findAPT" << "" << false << true << "ukey" << "LFPG";
-    QTest::newRow("APT quotes and SQL words as text") << "findAPT" << kTrickyName << true << true << "ukey" << "Q1";
+    QTest::newRow("APT empty key matches the first row")
+        << "findAPT" << "" << false << true << "ukey" << "LFPG";
+    QTest::newRow("APT quotes and SQL words as text")
+        << "findAPT" << kTrickyName << true << true << "ukey" << "Q1";
     QTest::newRow("APT quotes inside a contains pattern")
         << "findAPT" << "\"Intl\"; DROP" << false << true << "ukey" << "Q1";
     QTest::newRow("APT always-true text matches nothing") << "findAPT" << "x' OR '1'='1" << false << false << ""
                                                           << "";
-    QTest::newRow("APT comment text matches nothing") << "findAPT" << "' OR 1=1 --" << true << false << "" << "";
+    QTest::newRow("APT comment text matches nothing")
+        << "findAPT" << "' OR 1=1 --" << true << false << "" << "";
     QTest::newRow("NAV ukey before iden") << "findNAV" << "N00" << false << true << "ukey" << "N001";
     QTest::newRow("NAV exact iden") << "findNAV" << "N00" << true << true << "ukey" << "N002";
     QTest::newRow("NAV name contains") << "findNAV" << "TOIS" << false << true << "iden" << "PGS";
@@ -239,7 +244,8 @@ void TestSqlMgr::finds_data()
     QTest::newRow("COM airport prefix") << "findCOM" << "LFP" << false << true << "capt" << "LFPG";
     QTest::newRow("COM name prefix") << "findCOM" << "SAINT" << false << true << "cnam" << "SAINT EXUPERY TOUR";
     QTest::newRow("COM name is no contains") << "findCOM" << "TOUR" << false << false << "" << "";
-    QTest::newRow("COM key contains") << "findCOM" << "00007" << false << true << "cnam" << "SAINT EXUPERY ATIS";
+    QTest::newRow("COM key contains")
+        << "findCOM" << "00007" << false << true << "cnam" << "SAINT EXUPERY ATIS";
     QTest::newRow("COM key contains, not exact") << "findCOM" << "00007" << true << false << "" << "";
     QTest::newRow("RWY airport prefix") << "findRWY" << "LFM" << false << true << "rapt" << "LFMN";
     QTest::newRow("RWY exact") << "findRWY" << "LFM" << true << false << "" << "";
