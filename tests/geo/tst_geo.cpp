@@ -45,6 +45,7 @@ private slots:
 
     void qgtRow_data();
     void qgtRow();
+    void everyBoundaryStartsItsRow();
     void globeRow_data();
     void globeRow();
     void globeRowOfNaN();
@@ -199,6 +200,8 @@ void TestGeo::qgtRow_data()
     QTest::newRow("below L(1) north") << 5000.0 << 128;
     QTest::newRow("on L(1) north") << 1.40625 * 3600 << 129;
     QTest::newRow("on L(1) south") << -1.40625 * 3600 << 126;
+    QTest::newRow("on L(2) north") << m_grid->qgtLatTable[2].latDeg * 3600 << 130;
+    QTest::newRow("on L(2) south") << -m_grid->qgtLatTable[2].latDeg * 3600 << 125;
 }
 
 void TestGeo::qgtRow()
@@ -206,6 +209,20 @@ void TestGeo::qgtRow()
     QFETCH(double, arcsec);
     QFETCH(int, row);
     QCOMPARE(m_grid->getQgtRow(arcsec), row);
+}
+
+void TestGeo::everyBoundaryStartsItsRow()
+{
+    for (int k = 1; k <= 127; ++k) {
+        const double arcsec = m_grid->qgtLatTable[k].latDeg * 3600;
+        QVERIFY2(m_grid->getQgtRow(arcsec) == 128 + k, qPrintable(QString::number(k)));
+        QVERIFY2(m_grid->getQgtRow(-arcsec) == 127 - k, qPrintable(QString::number(k)));
+    }
+    for (int k = 1; k <= 255; ++k) {
+        const double arcsec = m_grid->globeLatTable[k].latArcsec;
+        QVERIFY2(m_grid->GetVerticalQgtNumber(arcsec) == 256 + k, qPrintable(QString::number(k)));
+        QVERIFY2(m_grid->GetVerticalQgtNumber(-arcsec) == 255 - k, qPrintable(QString::number(k)));
+    }
 }
 
 void TestGeo::globeRow_data()
@@ -240,7 +257,7 @@ void TestGeo::rowsMatchBruteForce()
 {
     double qgt[129];
     for (int i = 0; i <= 128; ++i)
-        qgt[i] = m_grid->qgtLatTable[i].latDeg;
+        qgt[i] = m_grid->qgtLatTable[i].latDeg * 3600;
     double globe[257];
     for (int i = 0; i <= 256; ++i)
         globe[i] = m_grid->globeLatTable[i].latArcsec;
@@ -255,13 +272,13 @@ void TestGeo::rowsMatchBruteForce()
             latitudes << v << -v;
     }
     for (int i = 0; i <= 128; ++i) {
-        const double b = qgt[i] * 3600;
+        const double b = qgt[i];
         for (double v : {b, std::nextafter(b, -kInf), std::nextafter(b, kInf)})
             latitudes << v << -v;
     }
 
     for (double lat : latitudes) {
-        const int i = largestAtOrBelow(qgt, 127, std::fabs(lat) / 3600);
+        const int i = largestAtOrBelow(qgt, 127, std::fabs(lat));
         const int qgtRow = lat > 0 ? 128 + i : 127 - i;
         QVERIFY2(m_grid->getQgtRow(lat) == qgtRow,
                  qPrintable(QStringLiteral("QGT row of %1: %2, expected %3")
