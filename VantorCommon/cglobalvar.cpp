@@ -174,15 +174,18 @@ QString CGlobalVar::longitudeToDms(double lonArcsec, bool secondsMark) const
 
 int CGlobalVar::getQgtRow(double latArcsec) const
 {
-    const double a = std::fabs(latArcsec) / 3600.0;
+    // Compared in arc-seconds, the unit of the argument: dividing the latitude by 3600 can round it
+    // below a boundary it lies on (it does for row 22), and the position would fall in the row below.
+    const double a = std::fabs(latArcsec);
+    auto boundary = [this](int row) { return qgtLatTable[row].latDeg * 3600.0; };
     int i = 64;
     for (int step = 32; step >= 1; step /= 2) {
-        if (qgtLatTable[i].latDeg < a && !(qgtLatTable[i + step].latDeg > a))
+        if (boundary(i) < a && !(boundary(i + step) > a))
             i += step;
-        else if (qgtLatTable[i].latDeg > a)
+        else if (boundary(i) > a)
             i -= step;
     }
-    if (qgtLatTable[i].latDeg > a)
+    if (boundary(i) > a)
         --i;
     return latArcsec > 0 ? 128 + i : 127 - i;
 }
