@@ -24,6 +24,7 @@
 #include <QStyleOptionGraphicsItem>
 
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -220,8 +221,8 @@ void CAirport::rebuildLookupTables(const QSqlDatabase& db)
         const LookupRow* rows;
         size_t count;
     };
-    const Table tables[] = {{"AptType", kAptTypes, sizeof kAptTypes / sizeof *kAptTypes},
-                            {"ComType", kComTypes, sizeof kComTypes / sizeof *kComTypes}};
+    const Table tables[] = {{"AptType", kAptTypes, std::size(kAptTypes)},
+                            {"ComType", kComTypes, std::size(kComTypes)}};
     // The lookups are rebuilt at every start so that they always hold exactly our rows. The delete
     // fails on the first start and the create on later ones, so results are not checked; the
     // transaction keeps a half-filled table from ever being seen.
@@ -684,7 +685,7 @@ void CAirport::updateQFU(const QString& endId)
         const double low = h < 180.0 ? h : h - 180.0;
         const QString lowId = runwayId(low + mag);
         const QString highId = runwayId(low + 180.0 + mag);
-        qDebug() << "CAirport::updateQFU" << ('"' + highId + '"') << ('"' + lowId + '"') << h;
+        qDebug() << "CAirport::updateQFU" << highId << lowId << h; // qDebug puts each id in quotes
 
         setCell(rwyModel, row, RwyRlid, lowId);
         setCell(rwyModel, row, RwyRhid, highId);

@@ -1045,6 +1045,12 @@ void TestAirport::scriptsForARunwayWithIlsOnEachEnd()
     QCOMPARE(scripts(spy),
              (QStringList{rwyLines, ilsMarkers, "clearMkrRwy();", "lastApt.setDraggable(false);"}));
 
+    // An ident with an apostrophe stays inside the single-quoted literal.
+    a->iden = QStringLiteral("O'H");
+    spy.clear();
+    a->setLastApt();
+    QCOMPARE(scripts(spy), QStringList{"setLastApt('O\\'H');"});
+
     // With nothing to draw each script only clears its kind.
     a->selectAirportData(QStringLiteral("NOWHERE"));
     spy.clear();
