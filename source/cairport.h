@@ -1,0 +1,117 @@
+#pragma once
+
+#include <QGraphicsItem>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class CSceneryGlobalVar;
+class CTaxiScene;
+class QDataWidgetMapper;
+class QSqlDatabase;
+class QSqlRelationalTableModel;
+class QSqlTableModel;
+
+// The airport being edited: its APT, RWY, COM and ILS rows in four table models, the reference
+// point of the 2D plan, the defaults of new records, runway headings, and the scripts that show the
+// airport on the 3D map page. It never touches a page: every script leaves through aEvaluateJS.
+//
+// One instance lives for the whole run. The main window calls createModels() once, on the GEN
+// connection, and binds the mappers' widgets itself. Every change stays in the models' caches until
+// one of the submits writes it.
+class CAirport : public QObject, public QGraphicsItem
+{
+    Q_OBJECT
+
+public:
+    explicit CAirport(CTaxiScene* scene, const QString& iden = QString());
+
+    QRectF boundingRect() const override;
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+
+    // Creates the four models and mappers (children of owner) and rebuilds the type lookup tables.
+    void createModels(QObject* owner);
+    // Empties and refills AptType and ComType in the GEN database.
+    static void rebuildLookupTables(const QSqlDatabase& db);
+
+    // Selection, submits and deletions.
+    void selectAirportData(const QString& key);
+    QString ukeyFromIden(const QString& ident) const;
+    bool aptKeyExists(const QString& key) const;
+    void clearDirty();
+    bool submitApt();
+    bool submitRwy();
+    bool submitCom();
+    bool submitIls();
+    bool submitAllApt();
+    bool deleteData(const QString& key, int kind);
+    bool deleteShownAirport();
+    void addRunwaysToScene();
+
+    // New records.
+    void newApt(const QString& key, const QString& ident, double latDeg, double lonDeg);
+    void newRwy();
+    void newCom();
+    QString newIlsLo();
+    QString newIlsHi();
+    void updateComPositions();
+
+    // Runway headings and moves; positions in arc-seconds.
+    void updateQFU(const QString& endId);
+    void dragRunwayEnd(const QString& endId, double lat, double lon);
+    void moveApt(double lat, double lon);
+    void moveAirport(double dLon, double dLat);
+    void moveRunways(double dLon, double dLat);
+    void updateIlsPositions();
+
+    // Scripts for the 3D map page.
+    void centerMap();
+    void setLastApt();
+    static QString aptMarkerJs(double latDeg, double lonDeg, const QString& ident);
+    void drawRwyMarkers();
+    void drawRwy();
+    void drawIls();
+    void refreshRwy();
+    void setEditable(bool on);
+
+    // A stored longitude in the page's degrees, in (-180, 180].
+    static double pageLongitude(double lonArcsec);
+    // "new google.maps.LatLng(lat,lon)" of a stored position; empty when a value is not finite.
+    static QString latLngJs(double latArcsec, double lonArcsec);
+
+    CSceneryGlobalVar* settings;
+    QString iden;
+    QString ukey; // key of the airport shown or created: the one deleteShownAirport removes
+    CTaxiScene* scene;
+    bool editable = false;
+    bool aptDirty = false;
+    bool comDirty = false;
+    bool rwyDirty = false;
+    bool ilsDirty = false;
+    QSqlRelationalTableModel* aptModel = nullptr;
+    QSqlTableModel* rwyModel = nullptr;
+    QSqlRelationalTableModel* comModel = nullptr;
+    QSqlTableModel* ilsModel = nullptr;
+    QDataWidgetMapper* aptMapper = nullptr;
+    QDataWidgetMapper* comMapper = nullptr;
+    QDataWidgetMapper* rwyMapper = nullptr;
+    QDataWidgetMapper* ilsMapper = nullptr;
+
+    // Seconds since 1970 UTC, the source of the record keys; tests put a fixed clock here.
+    std::function<qint64()> clock;
+
+signals:
+    void aEvaluateJS(QString js, int mapType);
+
+private:
+    enum KeyForm { KeyNumber, KeyHex };
+
+    bool submitModel(QSqlTableModel* model, QDataWidgetMapper* mapper, bool& dirty);
+    void updateReferencePoint();
+    QString freeClockKey(QSqlTableModel* model, int column, const char* table, const char* columnName,
+                         KeyForm form) const;
+    QString newIls(bool lowEnd);
+    double magneticVariation() const;
+    void emitJs(const QString& js);
+};
