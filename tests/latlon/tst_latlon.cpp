@@ -170,43 +170,48 @@ void TestLatLon::formTexts()
     QCOMPARE(w.buttons->orientation(), Qt::Horizontal);
 }
 
+// The hemisphere and the three boxes of one half, as the user reads them: "N 48 0 0.00".
+static QString boxesText(QComboBox* hemisphere, QSpinBox* deg, QSpinBox* min, QDoubleSpinBox* sec)
+{
+    return QStringLiteral("%1 %2 %3 %4")
+        .arg(hemisphere->currentText())
+        .arg(deg->value())
+        .arg(min->value())
+        .arg(sec->value(), 0, 'f', 2);
+}
+
 void TestLatLon::showsPosition_data()
 {
     QTest::addColumn<double>("lat");
     QTest::addColumn<double>("lon");
     QTest::addColumn<QString>("edLat");
     QTest::addColumn<QString>("edLat2");
-    QTest::addColumn<int>("ns");
-    QTest::addColumn<int>("latDeg");
-    QTest::addColumn<int>("latMin");
-    QTest::addColumn<double>("latSec");
+    QTest::addColumn<QString>("latBoxes");
     QTest::addColumn<QString>("edLon");
     QTest::addColumn<QString>("edLon2");
-    QTest::addColumn<int>("ew");
-    QTest::addColumn<int>("lonDeg");
-    QTest::addColumn<int>("lonMin");
-    QTest::addColumn<double>("lonSec");
+    QTest::addColumn<QString>("lonBoxes");
 
-    QTest::newRow("48N, 2 13 20 E") << 172800.0 << 8000.0 << "172800.00" << "48.00000°" << 0 << 48 << 0 << 0.0
-                                    << "8000.00" << "2.22222°" << 0 << 2 << 13 << 20.0;
-    QTest::newRow("48S, just west of 0") << -172800.0 << 1295000.0 << "-172800.00" << "-48.00000°" << 1 << 48
-                                         << 0 << 0.0 << "1295000.00" << "-0.27778°" << 1 << 0 << 16 << 40.0;
-    QTest::newRow("82 30 N above 80, half turn east")
-        << 297000.0 << 648000.0 << "297000.00" << "82.50000°" << 0 << 82 << 30 << 0.0 << "648000.00"
-        << "180.00000°" << 0 << 180 << 0 << 0.0;
-    QTest::newRow("just past the half turn is west")
-        << -323999.5 << 648001.0 << "-323999.50" << "-89.99986°" << 1 << 89 << 59 << 59.5 << "648001.00"
-        << "-179.99972°" << 1 << 179 << 59 << 59.0;
-    QTest::newRow("origin shows S and W") << 0.0 << 0.0 << "0.00" << "0.00000°" << 1 << 0 << 0 << 0.0 << "0.00"
-                                          << "0.00000°" << 1 << 0 << 0 << 0.0;
-    QTest::newRow("north pole, full turn") << 324000.0 << 1296000.0 << "324000.00" << "90.00000°" << 0 << 90 << 0
-                                           << 0.0 << "1296000.00" << "0.00000°" << 1 << 0 << 0 << 0.0;
-    QTest::newRow("fractions of a second") << 163815.5 << 1132184.5 << "163815.50" << "45.50431°" << 0 << 45
-                                           << 30 << 15.5 << "1132184.50" << "-45.50431°" << 1 << 45 << 30
-                                           << 15.5;
-    QTest::newRow("negative longitude is west")
-        << 3600.0 << -1000.0 << "3600.00" << "1.00000°" << 0 << 1 << 0 << 0.0 << "-1000.00" << "-0.27778°" << 1
-        << 0 << 16 << 40.0;
+    auto row = [](const char* name, double lat, double lon, const char* edLat, const char* edLat2,
+                  const char* latBoxes, const char* edLon, const char* edLon2, const char* lonBoxes) {
+        QTest::newRow(name) << lat << lon << QString::fromUtf8(edLat) << QString::fromUtf8(edLat2)
+                            << QString::fromUtf8(latBoxes) << QString::fromUtf8(edLon)
+                            << QString::fromUtf8(edLon2) << QString::fromUtf8(lonBoxes);
+    };
+    row("48N, 2 13 20 E", 172800, 8000, "172800.00", "48.00000°", "N 48 0 0.00", "8000.00", "2.22222°",
+        "E 2 13 20.00");
+    row("48S, just west of 0", -172800, 1295000, "-172800.00", "-48.00000°", "S 48 0 0.00", "1295000.00",
+        "-0.27778°", "W 0 16 40.00");
+    row("82 30 N above 80, half turn east", 297000, 648000, "297000.00", "82.50000°", "N 82 30 0.00",
+        "648000.00", "180.00000°", "E 180 0 0.00");
+    row("just past the half turn is west", -323999.5, 648001, "-323999.50", "-89.99986°", "S 89 59 59.50",
+        "648001.00", "-179.99972°", "W 179 59 59.00");
+    row("origin shows S and W", 0, 0, "0.00", "0.00000°", "S 0 0 0.00", "0.00", "0.00000°", "W 0 0 0.00");
+    row("north pole, full turn", 324000, 1296000, "324000.00", "90.00000°", "N 90 0 0.00", "1296000.00",
+        "0.00000°", "W 0 0 0.00");
+    row("fractions of a second", 163815.5, 1132184.5, "163815.50", "45.50431°", "N 45 30 15.50", "1132184.50",
+        "-45.50431°", "W 45 30 15.50");
+    row("negative longitude is west", 3600, -1000, "3600.00", "1.00000°", "N 1 0 0.00", "-1000.00",
+        "-0.27778°", "W 0 16 40.00");
 }
 
 void TestLatLon::showsPosition()
@@ -221,16 +226,10 @@ void TestLatLon::showsPosition()
 
     QTEST(w.edLat->text(), "edLat");
     QTEST(w.edLat2->text(), "edLat2");
-    QTEST(w.cbNS->currentIndex(), "ns");
-    QTEST(w.sbLatDeg->value(), "latDeg");
-    QTEST(w.sbLatMin->value(), "latMin");
-    QTEST(w.sbLatSec->value(), "latSec");
+    QTEST(boxesText(w.cbNS, w.sbLatDeg, w.sbLatMin, w.sbLatSec), "latBoxes");
     QTEST(w.edLon->text(), "edLon");
     QTEST(w.edLon2->text(), "edLon2");
-    QTEST(w.cbEW->currentIndex(), "ew");
-    QTEST(w.sbLonDeg->value(), "lonDeg");
-    QTEST(w.sbLonMin->value(), "lonMin");
-    QTEST(w.sbLonSec->value(), "lonSec");
+    QTEST(boxesText(w.cbEW, w.sbLonDeg, w.sbLonMin, w.sbLonSec), "lonBoxes");
     // Showing is not editing: the pair stays as given.
     QCOMPARE(d.lat, lat);
     QCOMPARE(d.lon, lon);
@@ -250,7 +249,8 @@ void TestLatLon::roundTrip_data()
     QTest::newRow("above 80 with fractions") << 297065.77 << 1058613.3 << 297065.77 << 1058613.3;
     QTest::newRow("north pole, half turn east") << 324000.0 << 648000.0 << 324000.0 << 648000.0;
     QTest::newRow("near the north pole") << 323999.99 << 647999.99 << 323999.99 << 647999.99;
-    QTest::newRow("near the south pole, half turn west") << -323999.99 << 648000.01 << -323999.99 << 648000.01;
+    QTest::newRow("near the south pole, half turn west")
+        << -323999.99 << 648000.01 << -323999.99 << 648000.01;
     QTest::newRow("one second past the half turn") << 0.5 << 648001.0 << 0.5 << 648001.0;
     QTest::newRow("just east of 0") << 0.01 << 0.01 << 0.01 << 0.01;
     QTest::newRow("just west of 0") << -0.01 << 1295999.99 << -0.01 << 1295999.99;
@@ -299,17 +299,21 @@ void TestLatLon::userEdits_data()
     QTest::addColumn<double>("expectedLon");
 
     QTest::newRow("180 30 E comes back as 179 30 E")
-        << 172800.0 << 8000.0 << QStringList{"sbLonDeg=180", "sbLonMin=30", "sbLonSec=0"} << 172800.0 << 646200.0;
+        << 172800.0 << 8000.0 << QStringList{"sbLonDeg=180", "sbLonMin=30", "sbLonSec=0"} << 172800.0
+        << 646200.0;
     QTest::newRow("W 0 0 0 is a full turn")
         << 172800.0 << 8000.0 << QStringList{"cbEW=1", "sbLonDeg=0", "sbLonMin=0", "sbLonSec=0"} << 172800.0
         << 1296000.0;
-    QTest::newRow("east degrees") << 172800.0 << 8000.0 << QStringList{"sbLonDeg=179"} << 172800.0 << 645200.0;
+    QTest::newRow("east degrees") << 172800.0 << 8000.0 << QStringList{"sbLonDeg=179"} << 172800.0
+                                  << 645200.0;
     QTest::newRow("west seconds") << 172800.0 << 1295000.0 << QStringList{"sbLonSec=45"} << 172800.0
                                   << 1294995.0;
     QTest::newRow("minutes above 80N keep the degrees")
         << 297000.0 << 8000.0 << QStringList{"sbLatMin=31"} << 297060.0 << 8000.0;
-    QTest::newRow("degrees above 80N") << 172800.0 << 8000.0 << QStringList{"sbLatDeg=85"} << 306000.0 << 8000.0;
-    QTest::newRow("south seconds") << -172800.0 << 8000.0 << QStringList{"sbLatSec=30.5"} << -172830.5 << 8000.0;
+    QTest::newRow("degrees above 80N")
+        << 172800.0 << 8000.0 << QStringList{"sbLatDeg=85"} << 306000.0 << 8000.0;
+    QTest::newRow("south seconds") << -172800.0 << 8000.0 << QStringList{"sbLatSec=30.5"} << -172830.5
+                                   << 8000.0;
     QTest::newRow("no latitude beyond the pole")
         << 297000.0 << 8000.0 << QStringList{"sbLatDeg=90", "sbLatMin=30"} << 324000.0 << 8000.0;
     QTest::newRow("S to N") << -172800.0 << 8000.0 << QStringList{"cbNS=0"} << 172800.0 << 8000.0;
@@ -325,14 +329,15 @@ void TestLatLon::userEdits_data()
     QTest::newRow("typed latitude beyond the pole")
         << -172800.0 << 8000.0 << QStringList{"edLat=400000", "cbNS=0"} << 324000.0 << 8000.0;
     QTest::newRow("text that is not a number reads 0")
-        << 172800.0 << 8000.0 << QStringList{"edLat=abc", "cbNS=1", "edLon=abc", "cbEW=1"} << 0.0 << 1296000.0;
-    QTest::newRow("infinite text reads 0") << 172800.0 << 8000.0 << QStringList{"edLon=inf", "cbEW=1"}
-                                           << 172800.0 << 1296000.0;
+        << 172800.0 << 8000.0 << QStringList{"edLat=abc", "cbNS=1", "edLon=abc", "cbEW=1"} << 0.0
+        << 1296000.0;
+    QTest::newRow("infinite text reads 0")
+        << 172800.0 << 8000.0 << QStringList{"edLon=inf", "cbEW=1"} << 172800.0 << 1296000.0;
     // A multiple of the full turn far too large for subtracting turns one at a time.
     QTest::newRow("huge longitude text is reduced")
-        << 172800.0 << 8000.0 << QStringList{"edLon=" + QString::number(std::ldexp(1296000.0, 1000), 'g', 17),
-                                             "cbEW=1"}
-        << 172800.0 << 1296000.0;
+        << 172800.0 << 8000.0
+        << QStringList{"edLon=" + QString::number(std::ldexp(1296000.0, 1000), 'g', 17), "cbEW=1"} << 172800.0
+        << 1296000.0;
     QTest::newRow("more than a turn typed east")
         << 172800.0 << 8000.0 << QStringList{"cbEW=1", "edLon=2600000", "cbEW=0"} << 172800.0 << 8000.0;
 }
@@ -403,9 +408,12 @@ void TestLatLon::answer_data()
     QTest::addColumn<double>("expectedLon");
 
     QTest::newRow("Ok hands the edit back") << "ok" << int(QDialog::Accepted) << -180000.0 << 1000.0;
-    QTest::newRow("Cancel keeps the original") << "cancel" << int(QDialog::Rejected) << -172800.0 << 1295000.0;
-    QTest::newRow("Escape keeps the original") << "escape" << int(QDialog::Rejected) << -172800.0 << 1295000.0;
-    QTest::newRow("closing keeps the original") << "close" << int(QDialog::Rejected) << -172800.0 << 1295000.0;
+    QTest::newRow("Cancel keeps the original")
+        << "cancel" << int(QDialog::Rejected) << -172800.0 << 1295000.0;
+    QTest::newRow("Escape keeps the original")
+        << "escape" << int(QDialog::Rejected) << -172800.0 << 1295000.0;
+    QTest::newRow("closing keeps the original")
+        << "close" << int(QDialog::Rejected) << -172800.0 << 1295000.0;
 }
 
 void TestLatLon::answer()
