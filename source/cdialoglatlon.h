@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QDialog>
+
+class QDoubleSpinBox;
+class QSpinBox;
+
+namespace Ui {
+class CDialogLatLon;
+}
+
+// Edits a copy of one position: the caller gives the pair with setLatLon, runs the dialog and,
+// once it is accepted, reads lat and lon back. A rejected dialog leaves lat and lon at the values
+// it was given, so the caller never sees a half-edited position.
+class CDialogLatLon : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit CDialogLatLon(QWidget* parent = nullptr);
+    ~CDialogLatLon() override;
+
+    // Both in arc-seconds, as the record forms hold them.
+    void setLatLon(double latArcsec, double lonArcsec);
+
+    double lat = 0.0; // arc-seconds; north positive, south negative
+    double lon = 0.0; // arc-seconds; east in [0, 648000], west in [648000, 1296000]
+
+public slots:
+    void reject() override;
+
+private slots:
+    void on_sbLatDeg_valueChanged(int latD);
+    void on_sbLatMin_valueChanged(int min);
+    void on_sbLatSec_valueChanged(double sec);
+    void on_sbLonDeg_valueChanged(int lonD);
+    void on_sbLonMin_valueChanged(int min);
+    void on_sbLonSec_valueChanged(double sec);
+    void on_cbEW_currentIndexChanged(int index);
+    void on_cbNS_currentIndexChanged(int index);
+
+private:
+    void updateLat(double arcsec);
+    void updateLon(double arcsec);
+    void showLatText();
+    void showLonText();
+    static void showDms(double degrees, QSpinBox* deg, QSpinBox* min, QDoubleSpinBox* sec);
+
+    Ui::CDialogLatLon* ui;
+    double m_givenLat = 0.0;
+    double m_givenLon = 0.0;
+};
