@@ -78,6 +78,7 @@ public:
     {
         return QColorDialog::getColor(initial, parent, title);
     }
+    int exec(QDialog* dialog) override { return dialog->exec(); }
 };
 
 WidgetHandler widgetHandler;
@@ -185,4 +186,9 @@ bool CUserPrompt::real(QWidget* parent, const QString& title, const QString& lab
 QColor CUserPrompt::color(QWidget* parent, const QColor& initial, const QString& title)
 {
     return currentHandler->color(parent, initial, title);
+}
+
+int CUserPrompt::exec(QDialog* dialog)
+{
+    return currentHandler->exec(dialog);
 }

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+class QDialog;
 class QWidget;
 
 // Every message box, input dialog, colour, file and folder dialog of the program goes through
@@ -49,6 +50,8 @@ public:
                           double min, double max, int decimals, double* result) = 0;
         // An invalid colour means the user cancelled.
         virtual QColor color(QWidget* parent, const QColor& initial, const QString& title) = 0;
+        // Runs one of the program's own dialogs; returns QDialog::Accepted or Rejected.
+        virtual int exec(QDialog* dialog) = 0;
     };
 
     // Installs a handler and returns the one it replaces; nullptr restores the real dialogs.
@@ -93,6 +96,7 @@ public:
     static bool real(QWidget* parent, const QString& title, const QString& label, double value, double min,
                      double max, int decimals, double* result);
     static QColor color(QWidget* parent, const QColor& initial, const QString& title = QString());
+    static int exec(QDialog* dialog);
 
 private:
     static QMessageBox::StandardButton send(Kind kind, QWidget* parent, const QString& title,

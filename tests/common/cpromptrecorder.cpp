@@ -1,5 +1,7 @@
 #include "cpromptrecorder.h"
 
+#include <QDialog>
+
 CPromptRecorder::CPromptRecorder() : m_previous(CUserPrompt::setHandler(this)) {}
 
 CPromptRecorder::~CPromptRecorder()
@@ -108,4 +110,12 @@ QColor CPromptRecorder::color(QWidget*, const QColor&, const QString& title)
 {
     asked.append({QStringLiteral("color"), title, QString(), {}, QMessageBox::NoButton});
     return colors.isEmpty() ? QColor() : colors.dequeue();
+}
+
+int CPromptRecorder::exec(QDialog* dialog)
+{
+    asked.append({QStringLiteral("dialog"), dialog->windowTitle(), dialog->objectName(), {}, QMessageBox::NoButton});
+    if (dialogs.isEmpty())
+        return QDialog::Rejected;
+    return dialogs.dequeue()(dialog);
 }

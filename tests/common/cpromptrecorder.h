@@ -5,6 +5,8 @@
 #include <QList>
 #include <QQueue>
 
+#include <functional>
+
 // Answers every dialog of the program for the user and remembers what was asked.
 // Answers are taken from the queues in order; when a queue is empty a message box gets its
 // default button (or its first button), and the other dialogs are cancelled.
@@ -30,6 +32,10 @@ public:
     QQueue<QString> texts; // for text, item and save dialogs; a null QString cancels
     QQueue<double> numbers;
     QQueue<QColor> colors;
+    // Each of the program's own dialogs is handed to the next function in the queue, which fills
+    // it as the user would and returns QDialog::Accepted or Rejected; with none queued it is
+    // rejected.
+    QQueue<std::function<int(QDialog*)>> dialogs;
 
     int count(const QString& what) const;
     const Asked* last(const QString& what) const;
@@ -48,6 +54,7 @@ public:
     bool real(QWidget*, const QString& title, const QString& label, double value, double min, double max,
               int decimals, double* result) override;
     QColor color(QWidget*, const QColor& initial, const QString& title) override;
+    int exec(QDialog* dialog) override;
 
 private:
     CUserPrompt::Handler* m_previous;
