@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QSqlError>
 #include <QUrl>
+#include <QVarLengthArray>
 
 #include <cstring>
 
@@ -26,9 +27,14 @@ bool isStripped(char c)
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-QByteArray blobFromHex(const QString& text)
+bool isHexDigit(char c)
 {
-    const QByteArray bytes = QByteArray::fromHex(text.toLatin1());
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+QByteArray blobFromHex(const QByteArray& text)
+{
+    const QByteArray bytes = QByteArray::fromHex(text);
     // A null array would be bound as NULL; an empty field is an empty blob.
     return bytes.isNull() ? QByteArray("", 0) : bytes;
 }
@@ -62,6 +68,7 @@ void CCsvImport::refuse(const QString& title, const QString& text) const
 
 bool CCsvImport::read(const QByteArray& text)
 {
+    m_text = text;
     const char* data = text.constData();
     const int size = text.size();
     int pos = text.startsWith("\xEF\xBB\xBF") ? 3 : 0;
@@ -81,7 +88,9 @@ bool CCsvImport::read(const QByteArray& text)
             stop = int(static_cast<const char*>(nul) - data);
         pos = end + 1;
         ++lineNumber;
-        if (!readLine(QString::fromUtf8(data + begin, stop - begin), lineNumber))
+        if (!m_osmList && readReplaceLine(begin, stop, lineNumber))
+            continue;
+        if (!readLine(QString::fromUtf8(data + begin, stop - begin), begin, stop, lineNumber))
             return false;
     }
     if (m_osmList && !m_osmNamed) {
@@ -109,13 +118,51 @@ void CCsvImport::badLine(int lineNumber, const QString& reason, const QString& l
     m_badLines.append({lineNumber, reason, line});
 }
 
-bool CCsvImport::readLine(const QString& line, int lineNumber)
+bool CCsvImport::readReplaceLine(int begin, int end, int lineNumber)
+{
+    // The common case, a well-formed "+" line, is checked on the bytes without decoding them.
+    // Anything else goes through readLine(), which gives the messages.
+    const char* line = m_text.constData() + begin;
+    const int size = end - begin;
+    QVarLengthArray<int, 128> semicolons;
+    for (const char* p = line; (p = static_cast<const char*>(std::memchr(p, ';', line + size - p))); ++p)
+        semicolons.append(int(p - line));
+    if (semicolons.size() < 3 || semicolons[2] != semicolons[1] + 2 || line[semicolons[1] + 1] != '+')
+        return false;
+    const QLatin1String code(line, semicolons[0]);
+    const QLatin1String name(line + semicolons[0] + 1, semicolons[1] - semicolons[0] - 1);
+    const QVector<CIODataBase::Table>& tables = CIODataBase::tables();
+    int table = -1;
+    for (int i = 0; i < tables.size() && table < 0; ++i) {
+        if (tables.at(i).code == code && tables.at(i).table == name)
+            table = i;
+    }
+    if (table < 0)
+        return false;
+    const CIODataBase::Table& t = tables.at(table);
+    if (semicolons.size() + 1 < t.count() + 3)
+        return false;
+    for (int column : t.blobColumns) {
+        const int from = semicolons[column + 2] + 1;
+        const int to = column + 3 < semicolons.size() ? semicolons[column + 3] : size;
+        if ((to - from) % 2 != 0)
+            return false;
+        for (int i = from; i < to; ++i) {
+            if (!isHexDigit(line[i]))
+                return false;
+        }
+    }
+    m_ops.append({Kind::Replace, table, -1, -1, lineNumber, begin, end, {}});
+    return true;
+}
+
+bool CCsvImport::readLine(const QString& line, int begin, int end, int lineNumber)
 {
     if (m_osmList) {
         if (!m_osmNamed)
             return readOsmName(line, lineNumber);
         // An empty line is an ident too: it deletes the objects whose Ident is empty.
-        m_ops.append({Kind::OsmDelete, -1, -1, -1, lineNumber, {}, line.isNull() ? QStringLiteral("") : line});
+        m_ops.append({Kind::OsmDelete, -1, -1, -1, lineNumber, 0, 0, line.isNull() ? QStringLiteral("") : line});
         return true;
     }
     // The program's writers never leave blank lines; one between a "-" line and its "+" lines
@@ -161,7 +208,7 @@ bool CCsvImport::readLine(const QString& line, int lineNumber)
                 return true;
             }
         }
-        m_ops.append({Kind::Replace, table, -1, -1, lineNumber, fields, {}});
+        m_ops.append({Kind::Replace, table, -1, -1, lineNumber, begin, end, {}});
     } else if (action == QLatin1String("-")) {
         if (fields.size() < 5) {
             badLine(lineNumber, tr("%1 champs au lieu de 5").arg(fields.size()), line);
@@ -169,7 +216,7 @@ bool CCsvImport::readLine(const QString& line, int lineNumber)
         }
         const QString key = fields.at(4).trimmed();
         if (key.isEmpty()) {
-            m_ops.append({Kind::DeleteAll, table, -1, -1, lineNumber, {}, {}});
+            m_ops.append({Kind::DeleteAll, table, -1, -1, lineNumber, 0, 0, {}});
             return true;
         }
         const QString keyColumn = fields.at(3).trimmed();
@@ -179,7 +226,7 @@ bool CCsvImport::readLine(const QString& line, int lineNumber)
                     line);
             return true;
         }
-        m_ops.append({Kind::Delete, table, column, -1, lineNumber, {}, key});
+        m_ops.append({Kind::Delete, table, column, -1, lineNumber, 0, 0, key});
     }
     // Any other action, or no action at all, leaves the line out, as the format says.
     return true;
@@ -227,14 +274,16 @@ bool CCsvImport::openDatabase(const QString& connection, const QString& code, in
     return true;
 }
 
-int CCsvImport::statement(const QString& connection, const QString& sql, const QString& key)
+int CCsvImport::statement(const QString& connection, Kind kind, int table, int column,
+                          const std::function<QString()>& sql)
 {
-    const QString cacheKey = connection + QLatin1Char('\n') + key;
+    // The connection follows from the table; the OSM list has a table of its own.
+    const int cacheKey = (int(kind) << 16) | ((table + 1) << 8) | (column + 1);
     const auto found = m_statementIndex.constFind(cacheKey);
     if (found != m_statementIndex.constEnd())
         return found.value();
     QSqlQuery query(QSqlDatabase::database(connection, false));
-    if (!query.prepare(sql)) {
+    if (!query.prepare(sql())) {
         SqlMgr::showQueryError(query);
         return -1;
     }
@@ -287,18 +336,19 @@ bool CCsvImport::prepare()
         if (!openDatabase(connection, t.code, op.lineNumber))
             return false;
         switch (op.kind) {
+        // One prepared statement per table and kind, reused by every line.
         case Kind::Replace:
-            op.statement = statement(connection, t.replaceSql(), QStringLiteral("R ") + tableName(t));
+            op.statement = statement(connection, op.kind, op.table, -1, [&] { return t.replaceSql(); });
             break;
-        case Kind::Delete:
-            op.statement =
-                statement(connection,
-                          QStringLiteral("DELETE FROM \"%1\" WHERE \"%2\" = ?").arg(t.table, t.columns.at(op.column)),
-                          QStringLiteral("D %1 %2").arg(tableName(t), t.columns.at(op.column)));
+        case Kind::Delete: {
+            const QString& column = t.columns.at(op.column);
+            op.statement = statement(connection, op.kind, op.table, op.column, [&] {
+                return QStringLiteral("DELETE FROM \"%1\" WHERE \"%2\" = ?").arg(t.table, column);
+            });
             break;
+        }
         case Kind::DeleteAll:
-            op.statement = statement(connection, QStringLiteral("DELETE FROM \"%1\"").arg(t.table),
-                                     QStringLiteral("A ") + tableName(t));
+            op.statement = statement(connection, op.kind, op.table, -1, [&] { return QStringLiteral("DELETE FROM \"%1\"").arg(t.table); });
             break;
         case Kind::OsmDelete: break;
         }
@@ -310,8 +360,7 @@ bool CCsvImport::prepare()
     // Prepared even for a list without idents: a file that is no OSM database is refused here.
     if (!openOsmDatabase())
         return false;
-    const int osm = statement(m_osmConnection, QStringLiteral("DELETE FROM \"OSM_OBJ\" WHERE \"Ident\" = ?"),
-                              QStringLiteral("osm"));
+    const int osm = statement(m_osmConnection, Kind::OsmDelete, -1, -1, [] { return QStringLiteral("DELETE FROM \"OSM_OBJ\" WHERE \"Ident\" = ?"); });
     if (osm < 0)
         return false;
     for (Op& op : m_ops) {
@@ -347,14 +396,22 @@ bool CCsvImport::execute(Op& op)
     switch (op.kind) {
     case Kind::Replace: {
         const CIODataBase::Table& t = CIODataBase::tables().at(op.table);
+        const char* field = m_text.constData() + op.begin;
+        const char* end = m_text.constData() + op.end;
+        for (int skip = 0; skip < 3; ++skip)
+            field = static_cast<const char*>(std::memchr(field, ';', end - field)) + 1;
         const int n = t.count();
         for (int i = 0; i < n; ++i) {
-            const QString& field = op.fields.at(i + 3);
-            if (t.isBlob(i))
-                query.bindValue(i, blobFromHex(field));
-            else
+            const char* semicolon = static_cast<const char*>(std::memchr(field, ';', end - field));
+            const int size = int((semicolon ? semicolon : end) - field);
+            if (t.isBlob(i)) {
+                query.bindValue(t.placeholders.at(i), blobFromHex(QByteArray::fromRawData(field, size)));
+            } else {
                 // Bound as text, never as a null string: an empty field is stored as ''.
-                query.bindValue(i, field.isNull() ? QStringLiteral("") : field);
+                const QString text = QString::fromUtf8(field, size);
+                query.bindValue(t.placeholders.at(i), text.isNull() ? QStringLiteral("") : text);
+            }
+            field += size + 1;
         }
         ++m_replaceCount;
         break;

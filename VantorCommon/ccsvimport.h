@@ -9,6 +9,7 @@
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 class CGlobalVar;
@@ -40,8 +41,8 @@ public:
 private:
     enum class Kind { Replace, Delete, DeleteAll, OsmDelete };
 
-    // One line to apply. `fields` keeps the split line of "+" lines, the key of "-" lines and
-    // the ident of OSM lines.
+    // One line to apply. A "+" line keeps where its text lies in the file, so that its values are
+    // decoded only once, when they are bound; "-" and OSM lines keep their key.
     struct Op
     {
         Kind kind;
@@ -49,7 +50,8 @@ private:
         int column;    // key column of a "-" line
         int statement; // index into m_statements
         int lineNumber;
-        QStringList fields;
+        int begin;     // byte range of a "+" line in m_text
+        int end;
         QString key;
     };
 
@@ -61,18 +63,20 @@ private:
         QString text;
     };
 
-    bool readLine(const QString& line, int lineNumber);
+    bool readReplaceLine(int begin, int end, int lineNumber);
+    bool readLine(const QString& line, int begin, int end, int lineNumber);
     bool readOsmName(const QString& name, int lineNumber);
     void badLine(int lineNumber, const QString& reason, const QString& line);
     bool openDatabase(const QString& connection, const QString& code, int lineNumber);
     bool openOsmDatabase();
-    int statement(const QString& connection, const QString& sql, const QString& key);
+    int statement(const QString& connection, Kind kind, int table, int column, const std::function<QString()>& sql);
     bool execute(Op& op);
     void rollback();
     void refuse(const QString& title, const QString& text) const;
 
     CGlobalVar* m_settings;
     QString m_fileName;
+    QByteArray m_text;
     QList<Op> m_ops;
     QList<BadLine> m_badLines;
     bool m_osmList = false;
@@ -83,7 +87,7 @@ private:
 
     QStringList m_connections; // databases used, in order of first use
     std::vector<QSqlQuery> m_statements;
-    QHash<QString, int> m_statementIndex;
+    QHash<int, int> m_statementIndex;
     bool m_inTransaction = false;
     int m_replaceCount = 0;
     int m_deleteCount = 0;

@@ -17,6 +17,8 @@
 #include <QSqlRecord>
 #include <QTextStream>
 
+#include <charconv>
+
 namespace {
 
 using Builder = CIODataBase::Builder;
@@ -91,6 +93,16 @@ const char* fieldKinds(Builder builder)
     return nullptr;
 }
 
+// %.15g or %.6g, always with a point: the locale's decimal separator never reaches the files.
+// std::to_chars is exact and much faster than the general formatter on a 200,000-row export.
+QString realText(double value, int precision)
+{
+    char buffer[64];
+    const std::to_chars_result result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, precision);
+    return QString::fromLatin1(buffer, int(result.ptr - buffer));
+}
+
 QString quoted(const QString& identifier)
 {
     return QLatin1Char('"') + identifier + QLatin1Char('"');
@@ -127,7 +139,7 @@ QString buildRow(const CIODataBase::Table& t, Get get)
             text += QLatin1Char(';');
         switch (kinds[i]) {
         case 'I': text += integerText(value); break;
-        case 'R': text += value.isNull() ? QString() : QString::number(value.toDouble(), 'g', 6); break;
+        case 'R': text += value.isNull() ? QString() : realText(value.toDouble(), 6); break;
         case 'H': text += hexText(value); break;
         default: text += CIODataBase::valueText(value); break;
         }
@@ -192,13 +204,10 @@ int CIODataBase::Table::columnIndex(const QString& name) const
 QString CIODataBase::Table::replaceSql() const
 {
     QStringList names;
-    QStringList marks;
-    for (const QString& column : columns) {
+    for (const QString& column : columns)
         names << quoted(column);
-        marks << QStringLiteral("?");
-    }
     return QStringLiteral("REPLACE INTO %1 (%2) VALUES (%3)")
-        .arg(quoted(table), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+        .arg(quoted(table), names.join(QStringLiteral(", ")), placeholders.join(QStringLiteral(", ")));
 }
 
 QString CIODataBase::Table::selectSql(const QString& keyColumnName) const
@@ -236,6 +245,7 @@ const QVector<CIODataBase::Table>& CIODataBase::tables()
                     t.blobColumns << t.columns.size();
                 }
                 t.columns << column;
+                t.placeholders << QLatin1Char(':') + column;
             }
             result << t;
         }
@@ -270,7 +280,7 @@ QString CIODataBase::valueText(const QVariant& value)
     case QMetaType::QString: return value.toString();
     case QMetaType::QByteArray: return QString::fromLatin1(value.toByteArray().toHex());
     case QMetaType::Double:
-    case QMetaType::Float: return QString::number(value.toDouble(), 'g', 15);
+    case QMetaType::Float: return realText(value.toDouble(), 15);
     case QMetaType::Int:
     case QMetaType::Long:
     case QMetaType::LongLong:

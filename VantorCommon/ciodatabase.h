@@ -41,6 +41,7 @@ public:
         Builder builder;
         QStringList columns;                 // exchange columns, in order
         QVector<int> blobColumns;            // positions in `columns` carried as hexadecimal
+        QStringList placeholders;            // ":" and the column, as replaceSql() names them
 
         int count() const { return columns.size(); }
         bool isBlob(int column) const { return blobColumns.contains(column); }

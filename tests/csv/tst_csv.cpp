@@ -13,7 +13,10 @@
 #include <QSqlRecord>
 #include <QtTest>
 
+#include <cmath>
+#include <clocale>
 #include <csignal>
+#include <cstdio>
 #include <sys/resource.h>
 
 // Readable rows in failure messages.
@@ -293,6 +296,7 @@ class TestCsv : public QObject
 private slots:
     void valueText_data();
     void valueText();
+    void realsAsPrintfWrites();
     void tableBuilders();
     void everyTableImports_data();
     void everyTableImports();
@@ -333,6 +337,7 @@ void TestCsv::valueText_data()
     QTest::newRow("sum kept to 15 digits") << QVariant(0.1 + 0.2) << "0.3";
     QTest::newRow("17 digits cut to 15") << QVariant(243.43494882292202) << "243.434948822922";
     QTest::newRow("large real in exponent form") << QVariant(1e15) << "1e+15";
+    QTest::newRow("negative zero keeps its sign") << QVariant(-0.0) << "-0";
     QTest::newRow("whole real without point") << QVariant(118.0) << "118";
     QTest::newRow("negative integer") << QVariant(qlonglong(-42)) << "-42";
     QTest::newRow("null") << QVariant(QVariant::Double) << "";
@@ -347,6 +352,30 @@ void TestCsv::valueText()
     QFETCH(QVariant, value);
     QFETCH(QString, text);
     QCOMPARE(CIODataBase::valueText(value), text);
+}
+
+void TestCsv::realsAsPrintfWrites()
+{
+    // Around every switch between plain and exponent form, and values that need all 17 digits.
+    QVector<double> values = {0.0, 5e-324, 1.7976931348623157e308, 123456789012345.0, 999999999999999.0,
+                              999999999999999.9, 0.0001, 0.00009999999999999999, 1295999.9};
+    quint64 bits = 0x9E3779B97F4A7C15ull;
+    for (int i = 0; i < 2000; ++i) {
+        bits ^= bits << 13;
+        bits ^= bits >> 7;
+        bits ^= bits << 17;
+        const double scale = std::pow(10.0, double(int(bits % 40) - 20));
+        values << (double(bits % 100000000) / 7.0) * scale * ((bits & 1) ? -1 : 1);
+    }
+    // The C library is the reference; it rounds exact ties to even, as the C format does.
+    const QByteArray locale = std::setlocale(LC_NUMERIC, nullptr);
+    std::setlocale(LC_NUMERIC, "C");
+    for (double v : values) {
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "%.15g", v);
+        QCOMPARE(CIODataBase::valueText(v), QString::fromLatin1(expected));
+    }
+    std::setlocale(LC_NUMERIC, locale.constData());
 }
 
 void TestCsv::tableBuilders()
