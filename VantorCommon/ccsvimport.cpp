@@ -46,7 +46,8 @@ QString tableName(const CIODataBase::Table& t)
 
 } // namespace
 
-CCsvImport::CCsvImport(CGlobalVar* settings, const QString& fileName) : m_settings(settings), m_fileName(fileName)
+CCsvImport::CCsvImport(CGlobalVar* settings, const QString& fileName)
+    : m_settings(settings), m_fileName(fileName)
 {
 }
 
@@ -94,19 +95,19 @@ bool CCsvImport::read(const QByteArray& text)
             return false;
     }
     if (m_osmList && !m_osmNamed) {
-        refuse(tr("Erreur CSV"), tr("La liste OSM de la ligne %1 ne nomme aucune base de données.\nRien n'a été "
-                                    "importé du fichier %2.")
-                                     .arg(QString::number(m_osmLine), m_fileName));
+        refuse(tr("Erreur CSV"),
+               tr("La liste OSM de la ligne %1 ne nomme aucune base de données.\nRien n'a été "
+                  "importé du fichier %2.")
+                   .arg(QString::number(m_osmLine), m_fileName));
         return false;
     }
     if (!m_badLines.isEmpty()) {
         const BadLine& first = m_badLines.first();
-        const QString count = m_badLines.size() == 1
-                                  ? tr("une ligne invalide")
-                                  : tr("%1 lignes invalides").arg(m_badLines.size());
-        refuse(tr("Erreur CSV"), tr("Le fichier %1 contient %2 : rien n'a été importé.\nLigne %3 : %4\n%5")
-                                     .arg(m_fileName, count, QString::number(first.lineNumber), first.reason,
-                                          first.text));
+        const QString count = m_badLines.size() == 1 ? tr("une ligne invalide")
+                                                     : tr("%1 lignes invalides").arg(m_badLines.size());
+        refuse(tr("Erreur CSV"),
+               tr("Le fichier %1 contient %2 : rien n'a été importé.\nLigne %3 : %4\n%5")
+                   .arg(m_fileName, count, QString::number(first.lineNumber), first.reason, first.text));
         return false;
     }
     return true;
@@ -162,7 +163,8 @@ bool CCsvImport::readLine(const QString& line, int begin, int end, int lineNumbe
         if (!m_osmNamed)
             return readOsmName(line, lineNumber);
         // An empty line is an ident too: it deletes the objects whose Ident is empty.
-        m_ops.append({Kind::OsmDelete, -1, -1, -1, lineNumber, 0, 0, line.isNull() ? QStringLiteral("") : line});
+        m_ops.append(
+            {Kind::OsmDelete, -1, -1, -1, lineNumber, 0, 0, line.isNull() ? QStringLiteral("") : line});
         return true;
     }
     // The program's writers never leave blank lines; one between a "-" line and its "+" lines
@@ -187,7 +189,8 @@ bool CCsvImport::readLine(const QString& line, int begin, int end, int lineNumbe
     const CIODataBase::Table* t =
         CIODataBase::findTable(code, action == QLatin1String("-") ? field1.trimmed() : field1);
     if (!t) {
-        const QString text = tr("La table %1 est inconnue dans la base de données %2.\n%3").arg(field1, code, line);
+        const QString text =
+            tr("La table %1 est inconnue dans la base de données %2.\n%3").arg(field1, code, line);
         qWarning() << QStringLiteral("CIODataBase::importDB %1").arg(code) << text;
         refuse(tr("Erreur SQL"), text);
         return false;
@@ -222,8 +225,8 @@ bool CCsvImport::readLine(const QString& line, int begin, int end, int lineNumbe
         const QString keyColumn = fields.at(3).trimmed();
         const int column = t->columnIndex(keyColumn);
         if (column < 0) {
-            badLine(lineNumber, tr("la colonne %1 n'existe pas dans la table %2").arg(keyColumn, tableName(*t)),
-                    line);
+            badLine(lineNumber,
+                    tr("la colonne %1 n'existe pas dans la table %2").arg(keyColumn, tableName(*t)), line);
             return true;
         }
         m_ops.append({Kind::Delete, table, column, -1, lineNumber, 0, 0, key});
@@ -241,16 +244,18 @@ bool CCsvImport::readOsmName(const QString& name, int lineNumber)
     // folder, never reach outside it or make a new file.
     if (!CIODataBase::isSafePathComponent(name) || QFileInfo(name).fileName() != name ||
         QDir::isAbsolutePath(name)) {
-        refuse(tr("Erreur CSV"), tr("Le nom de base de données OSM \"%1\" de la ligne %2 n'est pas un simple nom "
-                                    "de fichier.\nRien n'a été importé du fichier %3.")
-                                     .arg(name, QString::number(lineNumber), m_fileName));
+        refuse(tr("Erreur CSV"),
+               tr("Le nom de base de données OSM \"%1\" de la ligne %2 n'est pas un simple nom "
+                  "de fichier.\nRien n'a été importé du fichier %3.")
+                   .arg(name, QString::number(lineNumber), m_fileName));
         return false;
     }
     const QFileInfo file(folder.filePath(name));
     if (!file.isFile()) {
-        refuse(tr("Erreur CSV"), tr("La base de données OSM %1 est introuvable dans le dossier %2.\nRien n'a été "
-                                    "importé du fichier %3.")
-                                     .arg(name, QDir::toNativeSeparators(folder.path()), m_fileName));
+        refuse(tr("Erreur CSV"),
+               tr("La base de données OSM %1 est introuvable dans le dossier %2.\nRien n'a été "
+                  "importé du fichier %3.")
+                   .arg(name, QDir::toNativeSeparators(folder.path()), m_fileName));
         return false;
     }
     m_osmFile = file.absoluteFilePath();
@@ -265,9 +270,10 @@ bool CCsvImport::openDatabase(const QString& connection, const QString& code, in
         return true;
     if (connection.isEmpty() || !QSqlDatabase::contains(connection) ||
         !QSqlDatabase::database(connection, true).isOpen()) {
-        refuse(tr("Erreur SQL"), tr("La base de données %1 n'est pas ouverte (ligne %2).\nRien n'a été importé du "
-                                    "fichier %3.")
-                                     .arg(code, QString::number(lineNumber), m_fileName));
+        refuse(tr("Erreur SQL"),
+               tr("La base de données %1 n'est pas ouverte (ligne %2).\nRien n'a été importé du "
+                  "fichier %3.")
+                   .arg(code, QString::number(lineNumber), m_fileName));
         return false;
     }
     m_connections << connection;
@@ -294,14 +300,16 @@ int CCsvImport::statement(const QString& connection, Kind kind, int table, int c
 
 bool CCsvImport::openOsmDatabase()
 {
-    const QString uri = QUrl::fromLocalFile(m_osmFile).toString(QUrl::FullyEncoded) + QStringLiteral("?mode=rw");
+    const QString uri =
+        QUrl::fromLocalFile(m_osmFile).toString(QUrl::FullyEncoded) + QStringLiteral("?mode=rw");
     QSqlDatabase db;
     if (QSqlDatabase::contains(m_osmConnection)) {
         db = QSqlDatabase::database(m_osmConnection, false);
         if (db.databaseName() != uri) {
-            refuse(tr("Erreur SQL"), tr("La connexion %1 est déjà ouverte sur un autre fichier.\nRien n'a été "
-                                        "importé du fichier %2.")
-                                         .arg(m_osmConnection, m_fileName));
+            refuse(tr("Erreur SQL"),
+                   tr("La connexion %1 est déjà ouverte sur un autre fichier.\nRien n'a été "
+                      "importé du fichier %2.")
+                       .arg(m_osmConnection, m_fileName));
             return false;
         }
     } else {
@@ -348,9 +356,11 @@ bool CCsvImport::prepare()
             break;
         }
         case Kind::DeleteAll:
-            op.statement = statement(connection, op.kind, op.table, -1, [&] { return QStringLiteral("DELETE FROM \"%1\"").arg(t.table); });
+            op.statement = statement(connection, op.kind, op.table, -1,
+                                     [&] { return QStringLiteral("DELETE FROM \"%1\"").arg(t.table); });
             break;
-        case Kind::OsmDelete: break;
+        case Kind::OsmDelete:
+            break;
         }
         if (op.statement < 0)
             return false;
@@ -360,7 +370,8 @@ bool CCsvImport::prepare()
     // Prepared even for a list without idents: a file that is no OSM database is refused here.
     if (!openOsmDatabase())
         return false;
-    const int osm = statement(m_osmConnection, Kind::OsmDelete, -1, -1, [] { return QStringLiteral("DELETE FROM \"OSM_OBJ\" WHERE \"Ident\" = ?"); });
+    const int osm = statement(m_osmConnection, Kind::OsmDelete, -1, -1,
+                              [] { return QStringLiteral("DELETE FROM \"OSM_OBJ\" WHERE \"Ident\" = ?"); });
     if (osm < 0)
         return false;
     for (Op& op : m_ops) {
@@ -421,7 +432,9 @@ bool CCsvImport::execute(Op& op)
         query.bindValue(0, op.key);
         ++m_deleteCount;
         break;
-    case Kind::DeleteAll: ++m_deleteCount; break;
+    case Kind::DeleteAll:
+        ++m_deleteCount;
+        break;
     }
     if (query.exec())
         return true;

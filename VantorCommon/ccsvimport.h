@@ -50,7 +50,7 @@ private:
         int column;    // key column of a "-" line
         int statement; // index into m_statements
         int lineNumber;
-        int begin;     // byte range of a "+" line in m_text
+        int begin; // byte range of a "+" line in m_text
         int end;
         QString key;
     };
@@ -69,7 +69,8 @@ private:
     void badLine(int lineNumber, const QString& reason, const QString& line);
     bool openDatabase(const QString& connection, const QString& code, int lineNumber);
     bool openOsmDatabase();
-    int statement(const QString& connection, Kind kind, int table, int column, const std::function<QString()>& sql);
+    int statement(const QString& connection, Kind kind, int table, int column,
+                  const std::function<QString()>& sql);
     bool execute(Op& op);
     void rollback();
     void refuse(const QString& title, const QString& text) const;

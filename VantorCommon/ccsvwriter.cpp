@@ -60,9 +60,10 @@ bool CCsvWriter::commit(bool report)
     if (!ok) {
         qWarning() << "CCsvWriter::commit" << m_file.fileName() << m_file.errorString();
         if (report) {
-            CUserPrompt::warning(nullptr, QCoreApplication::translate("CIODataBase", "Erreur CSV"),
-                                 QCoreApplication::translate("CIODataBase", "Impossible d'écrire le fichier %1")
-                                     .arg(m_file.fileName()));
+            CUserPrompt::warning(
+                nullptr, QCoreApplication::translate("CIODataBase", "Erreur CSV"),
+                QCoreApplication::translate("CIODataBase", "Impossible d'écrire le fichier %1")
+                    .arg(m_file.fileName()));
         }
     }
     return ok;

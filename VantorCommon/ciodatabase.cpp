@@ -57,9 +57,11 @@ const TableDef kTableDefs[] = {
     {"RTE", "ATSROUTE", &CGlobalVar::connRTE, "", Builder::Generic,
      "aKey aaid seqn typs bidr fqcl levl stat nvk1 nvt1 nvi1 nvc1 nvk2 nvt2 nvi2 nvc2 dist inbd otbd mina "
      "maxa lat1 lon1 lat2 lon2"},
-    {"RTE", "SIDSTAR", &CGlobalVar::connRTE, "", Builder::Generic, "tile skey sapt strm sqnm styp swpt salt slat slon"},
+    {"RTE", "SIDSTAR", &CGlobalVar::connRTE, "", Builder::Generic,
+     "tile skey sapt strm sqnm styp swpt salt slat slon"},
     {"RTE", "BDRY", &CGlobalVar::connRTE, "", Builder::Generic,
-     "tile bkey bseg bnam btyp bica bshp bdrv blt1 bln1 blt2 bln2 blt0 bln0 brd1 brd2 bbg1 bbg2 bnvi bnvt bnvc"},
+     "tile bkey bseg bnam btyp bica bshp bdrv blt1 bln1 blt2 bln2 blt0 bln0 brd1 brd2 bbg1 bbg2 bnvi bnvt "
+     "bnvc"},
     {"M3D", "MOD", &CGlobalVar::connM3D, "name", Builder::Mod,
      "name Type tsp ntex ftop fbot lod nvtx nind vtab* ntab* ttab* xtab*"},
     {"M3D", "SCN", &CGlobalVar::connM3D, "", Builder::Generic, "key Type sType"},
@@ -71,8 +73,10 @@ const TableDef kTableDefs[] = {
      "xk yk mod mode color texture radius freq ontime dx dy dz"},
     {"TXY", "Arcs", &CGlobalVar::connTXY, "aKey", Builder::Arcs,
      "aKey dim1 tkoEdge* dim2 tkoPath* dim3 lndEdge* dim4 lndPath*"},
-    {"TXY", "Light", &CGlobalVar::connTXY, "aKey", Builder::TxyLight, "aKey Type Txtr sCol sPm1 sPm2 Nbs vTab*"},
-    {"TXY", "Node", &CGlobalVar::connTXY, "aKey", Builder::Generic, "aKey Ident Lat Lon Alt rwid type Sector rfu*"},
+    {"TXY", "Light", &CGlobalVar::connTXY, "aKey", Builder::TxyLight,
+     "aKey Type Txtr sCol sPm1 sPm2 Nbs vTab*"},
+    {"TXY", "Node", &CGlobalVar::connTXY, "aKey", Builder::Generic,
+     "aKey Ident Lat Lon Alt rwid type Sector rfu*"},
     {"TXY", "Pave", &CGlobalVar::connTXY, "aKey", Builder::Pave, "aKey Type aUse Nbvt vTab*"},
 };
 
@@ -83,12 +87,18 @@ const char* const kCodes[] = {"GEN", "WPT", "RTE", "M3D", "OBJ", "TXY"};
 const char* fieldKinds(Builder builder)
 {
     switch (builder) {
-    case Builder::Mod: return "TITTRRIIIHHHH";
-    case Builder::Texture: return "TIIH";
-    case Builder::TxyLight: return "TIIIIIIH";
-    case Builder::Pave: return "TIIIH";
-    case Builder::Arcs: return "TIHIHIHIH";
-    case Builder::Generic: break;
+    case Builder::Mod:
+        return "TITTRRIIIHHHH";
+    case Builder::Texture:
+        return "TIIH";
+    case Builder::TxyLight:
+        return "TIIIIIIH";
+    case Builder::Pave:
+        return "TIIIH";
+    case Builder::Arcs:
+        return "TIHIHIHIH";
+    case Builder::Generic:
+        break;
     }
     return nullptr;
 }
@@ -121,8 +131,7 @@ QString integerText(const QVariant& value)
 }
 
 // One "+" line's value part; get(i) gives the value of exchange column i.
-template <typename Get>
-QString buildRow(const CIODataBase::Table& t, Get get)
+template <typename Get> QString buildRow(const CIODataBase::Table& t, Get get)
 {
     QString text;
     text.reserve(t.count() * 12);
@@ -138,10 +147,18 @@ QString buildRow(const CIODataBase::Table& t, Get get)
         if (i > 0)
             text += QLatin1Char(';');
         switch (kinds[i]) {
-        case 'I': text += integerText(value); break;
-        case 'R': text += value.isNull() ? QString() : realText(value.toDouble(), 6); break;
-        case 'H': text += hexText(value); break;
-        default: text += CIODataBase::valueText(value); break;
+        case 'I':
+            text += integerText(value);
+            break;
+        case 'R':
+            text += value.isNull() ? QString() : realText(value.toDouble(), 6);
+            break;
+        case 'H':
+            text += hexText(value);
+            break;
+        default:
+            text += CIODataBase::valueText(value);
+            break;
         }
     }
     return text;
@@ -169,11 +186,12 @@ int semicolonsOfRow(const CIODataBase::Table& t)
 void refuseValue(const CIODataBase::Table& t, const QString& line)
 {
     qWarning() << "CIODataBase: value not representable in" << t.code << t.table << line;
-    CUserPrompt::warning(nullptr, CIODataBase::tr("Erreur CSV"),
-                         CIODataBase::tr("Une valeur de la table %1 contient \";\" ou une fin de ligne et ne peut "
-                                         "pas être exportée :\n%2\nAucun fichier n'a été écrit.")
-                             .arg(t.code + QLatin1Char('/') + t.table, line),
-                         QMessageBox::Ok, QMessageBox::NoButton, Qt::PlainText);
+    CUserPrompt::warning(
+        nullptr, CIODataBase::tr("Erreur CSV"),
+        CIODataBase::tr("Une valeur de la table %1 contient \";\" ou une fin de ligne et ne peut "
+                        "pas être exportée :\n%2\nAucun fichier n'a été écrit.")
+            .arg(t.code + QLatin1Char('/') + t.table, line),
+        QMessageBox::Ok, QMessageBox::NoButton, Qt::PlainText);
 }
 
 bool checkKey(const CIODataBase::Table& t, const QString& key)
@@ -182,11 +200,12 @@ bool checkKey(const CIODataBase::Table& t, const QString& key)
     if (!key.isEmpty() && key == key.trimmed() && CIODataBase::isRepresentable(key))
         return true;
     qWarning() << "CIODataBase: refused key" << t.code << t.table << key;
-    CUserPrompt::warning(nullptr, CIODataBase::tr("Erreur CSV"),
-                         CIODataBase::tr("La clé \"%1\" de la table %2 ne peut pas être exportée.\nAucun fichier "
-                                         "n'a été écrit.")
-                             .arg(key, t.code + QLatin1Char('/') + t.table),
-                         QMessageBox::Ok, QMessageBox::NoButton, Qt::PlainText);
+    CUserPrompt::warning(
+        nullptr, CIODataBase::tr("Erreur CSV"),
+        CIODataBase::tr("La clé \"%1\" de la table %2 ne peut pas être exportée.\nAucun fichier "
+                        "n'a été écrit.")
+            .arg(key, t.code + QLatin1Char('/') + t.table),
+        QMessageBox::Ok, QMessageBox::NoButton, Qt::PlainText);
     return false;
 }
 
@@ -277,23 +296,30 @@ QString CIODataBase::valueText(const QVariant& value)
     if (value.isNull())
         return QString();
     switch (value.userType()) {
-    case QMetaType::QString: return value.toString();
-    case QMetaType::QByteArray: return QString::fromLatin1(value.toByteArray().toHex());
+    case QMetaType::QString:
+        return value.toString();
+    case QMetaType::QByteArray:
+        return QString::fromLatin1(value.toByteArray().toHex());
     case QMetaType::Double:
-    case QMetaType::Float: return realText(value.toDouble(), 15);
+    case QMetaType::Float:
+        return realText(value.toDouble(), 15);
     case QMetaType::Int:
     case QMetaType::Long:
     case QMetaType::LongLong:
     case QMetaType::Short:
     case QMetaType::Char:
-    case QMetaType::SChar: return QString::number(value.toLongLong());
+    case QMetaType::SChar:
+        return QString::number(value.toLongLong());
     case QMetaType::UInt:
     case QMetaType::ULong:
     case QMetaType::ULongLong:
     case QMetaType::UShort:
-    case QMetaType::UChar: return QString::number(value.toULongLong());
-    case QMetaType::Bool: return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
-    default: return value.toString();
+    case QMetaType::UChar:
+        return QString::number(value.toULongLong());
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    default:
+        return value.toString();
     }
 }
 
@@ -351,7 +377,8 @@ QString CIODataBase::lineFromModel(const QSqlQueryModel* model, int row)
 
 QString CIODataBase::lineMOD(const QSqlQuery& query)
 {
-    return buildRow(*findTable(QStringLiteral("M3D"), QStringLiteral("MOD")), [&](int i) { return query.value(i); });
+    return buildRow(*findTable(QStringLiteral("M3D"), QStringLiteral("MOD")),
+                    [&](int i) { return query.value(i); });
 }
 
 QString CIODataBase::lineTEXTURE(const QSqlQuery& query)
@@ -368,12 +395,14 @@ QString CIODataBase::lineLight(const QSqlQuery& query)
 
 QString CIODataBase::linePave(const QSqlQuery& query)
 {
-    return buildRow(*findTable(QStringLiteral("TXY"), QStringLiteral("Pave")), [&](int i) { return query.value(i); });
+    return buildRow(*findTable(QStringLiteral("TXY"), QStringLiteral("Pave")),
+                    [&](int i) { return query.value(i); });
 }
 
 QString CIODataBase::lineArcs(const QSqlQuery& query)
 {
-    return buildRow(*findTable(QStringLiteral("TXY"), QStringLiteral("Arcs")), [&](int i) { return query.value(i); });
+    return buildRow(*findTable(QStringLiteral("TXY"), QStringLiteral("Arcs")),
+                    [&](int i) { return query.value(i); });
 }
 
 QString CIODataBase::rowText(const Table& t, const QSqlRecord& record)
@@ -396,7 +425,8 @@ QString CIODataBase::deleteLine(const Table& t, const QString& keyColumn, const 
     return QStringLiteral("%1;%2;-;%3;%4;").arg(t.code, t.table, keyColumn, key);
 }
 
-int CIODataBase::writeBlock(QTextStream& out, const Table& t, const QString& key, const QList<QSqlRecord>& rows)
+int CIODataBase::writeBlock(QTextStream& out, const Table& t, const QString& key,
+                            const QList<QSqlRecord>& rows)
 {
     if (!checkKey(t, key))
         return -1;
@@ -436,8 +466,8 @@ int CIODataBase::writeRows(QTextStream& out, const Table& t, QSqlQuery& query)
     return written;
 }
 
-int CIODataBase::writeKeyBlock(QTextStream& out, const QString& connection, const Table& t, const QString& key,
-                               bool onlyWhenRows)
+int CIODataBase::writeKeyBlock(QTextStream& out, const QString& connection, const Table& t,
+                               const QString& key, bool onlyWhenRows)
 {
     if (!checkKey(t, key))
         return -1;
@@ -477,11 +507,12 @@ bool CIODataBase::checkPathComponent(const QString& name)
     if (isSafePathComponent(name))
         return true;
     qWarning() << "CIODataBase: refused name in a path" << name;
-    CUserPrompt::warning(nullptr, tr("Erreur CSV"),
-                         tr("Le nom \"%1\" ne peut pas servir de nom de dossier ou de fichier.\nAucun fichier n'a "
-                            "été écrit.")
-                             .arg(name),
-                         QMessageBox::Ok, QMessageBox::NoButton, Qt::PlainText);
+    CUserPrompt::warning(
+        nullptr, tr("Erreur CSV"),
+        tr("Le nom \"%1\" ne peut pas servir de nom de dossier ou de fichier.\nAucun fichier n'a "
+           "été écrit.")
+            .arg(name),
+        QMessageBox::Ok, QMessageBox::NoButton, Qt::PlainText);
     return false;
 }
 
@@ -512,6 +543,12 @@ QString CIODataBase::m3dFileName(const QDir& workDir, const QString& dayName, co
     return QStringLiteral("%1/%2").arg(workDir.path(), file);
 }
 
+QString CIODataBase::airportFileName(const QDir& projectDir, const QString& ident, const QString& label,
+                                     const QDate& date)
+{
+    return QStringLiteral("%1/%2/%2_%3_%4.CSV").arg(projectDir.path(), ident, label, dateText(date));
+}
+
 QString CIODataBase::nightModelName(const QString& dayName)
 {
     QString night = dayName;
@@ -521,9 +558,9 @@ QString CIODataBase::nightModelName(const QString& dayName)
 void CIODataBase::importFiles(CGlobalVar* gv)
 {
     settings = gv;
-    const QStringList files = CUserPrompt::openFileNames(nullptr, tr("Ouvrir un fichier d'import"),
-                                                         QDir::currentPath(),
-                                                         tr("Fichier Vantor Export (*.CSV);;Tous (*.*)"));
+    const QStringList files =
+        CUserPrompt::openFileNames(nullptr, tr("Ouvrir un fichier d'import"), QDir::currentPath(),
+                                   tr("Fichier Vantor Export (*.CSV);;Tous (*.*)"));
     // Each file stands alone: one refused file does not keep the next from being imported.
     for (const QString& fileName : files)
         importFile(fileName, gv);
@@ -547,8 +584,9 @@ bool CIODataBase::importDB(QFile& file, CGlobalVar* gv)
     settings = gv;
     const QByteArray text = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        CUserPrompt::warning(nullptr, tr("Erreur CSV"), tr("Impossible de lire le fichier %1").arg(file.fileName()),
-                             QMessageBox::Ok, QMessageBox::NoButton, Qt::PlainText);
+        CUserPrompt::warning(nullptr, tr("Erreur CSV"),
+                             tr("Impossible de lire le fichier %1").arg(file.fileName()), QMessageBox::Ok,
+                             QMessageBox::NoButton, Qt::PlainText);
         return false;
     }
     CCsvImport import(gv, file.fileName());
@@ -623,10 +661,14 @@ bool CIODataBase::exportOBJ(const QString& connection, const QDir& projectDir, c
     while (query.next())
         files << query.record();
     if (files.isEmpty()) {
-        qWarning("%s", qPrintable(QStringLiteral("CIODataBase::exportOBJ Project %1 %2 not found").arg(scene, connection)));
-        CUserPrompt::warning(nullptr, tr("Erreur SQL"),
-                             tr("Impossible de trouver le projet %1 dans la base de donnée %2").arg(scene, connection),
-                             QMessageBox::Ok, QMessageBox::NoButton, Qt::PlainText);
+        qWarning(
+            "%s",
+            qPrintable(
+                QStringLiteral("CIODataBase::exportOBJ Project %1 %2 not found").arg(scene, connection)));
+        CUserPrompt::warning(
+            nullptr, tr("Erreur SQL"),
+            tr("Impossible de trouver le projet %1 dans la base de donnée %2").arg(scene, connection),
+            QMessageBox::Ok, QMessageBox::NoButton, Qt::PlainText);
         return false;
     }
     if (!QFileInfo::exists(projectDir.filePath(scene)))
@@ -635,7 +677,8 @@ bool CIODataBase::exportOBJ(const QString& connection, const QDir& projectDir, c
         return false;
     CCsvWriter writer(fileName);
     if (!writer.open()) {
-        CUserPrompt::warning(nullptr, tr("Erreur CSV"), tr("exportOBJ: Impossible d'ouvrir le fichier %1").arg(fileName),
+        CUserPrompt::warning(nullptr, tr("Erreur CSV"),
+                             tr("exportOBJ: Impossible d'ouvrir le fichier %1").arg(fileName),
                              QMessageBox::Ok, QMessageBox::NoButton, Qt::PlainText);
         return false;
     }
@@ -649,7 +692,8 @@ bool CIODataBase::exportOBJ(const QString& connection, const QDir& projectDir, c
     }
     if (!writer.commit())
         return false;
-    CUserPrompt::information(nullptr, QString(), tr("Le projet 3D %1 a été enregistré dans %2").arg(scene, fileName),
+    CUserPrompt::information(nullptr, QString(),
+                             tr("Le projet 3D %1 a été enregistré dans %2").arg(scene, fileName),
                              QMessageBox::Ok, QMessageBox::NoButton, Qt::PlainText);
     return true;
 }
@@ -675,11 +719,13 @@ bool CIODataBase::exportM3D(const QString& connection, const QString& dayName, c
         while (query.next())
             *rows << query.record();
         if (day.isEmpty()) {
-            qWarning("%s", qPrintable(QStringLiteral("MainWindow::on_btn3DObjectExport_clicked Object %1 %2 not found")
+            qWarning("%s", qPrintable(QStringLiteral(
+                                          "MainWindow::on_btn3DObjectExport_clicked Object %1 %2 not found")
                                           .arg(dayName, connection)));
-            CUserPrompt::warning(nullptr, tr("Erreur SQL"),
-                                 tr("Impossible de trouver l'objet %1 dans la base de donnée %2").arg(dayName, connection),
-                                 QMessageBox::Ok, QMessageBox::NoButton, Qt::PlainText);
+            CUserPrompt::warning(
+                nullptr, tr("Erreur SQL"),
+                tr("Impossible de trouver l'objet %1 dans la base de donnée %2").arg(dayName, connection),
+                QMessageBox::Ok, QMessageBox::NoButton, Qt::PlainText);
             return false;
         }
     }
@@ -687,7 +733,8 @@ bool CIODataBase::exportM3D(const QString& connection, const QString& dayName, c
         return false;
     CCsvWriter writer(fileName);
     if (!writer.open()) {
-        CUserPrompt::warning(nullptr, tr("Erreur CSV"), tr("exportM3D: Impossible d'ouvrir le fichier %1").arg(fileName),
+        CUserPrompt::warning(nullptr, tr("Erreur CSV"),
+                             tr("exportM3D: Impossible d'ouvrir le fichier %1").arg(fileName),
                              QMessageBox::Ok, QMessageBox::NoButton, Qt::PlainText);
         return false;
     }
@@ -706,7 +753,8 @@ bool CIODataBase::exportM3D(const QString& connection, const QString& dayName, c
         return false;
     if (!writer.commit())
         return false;
-    CUserPrompt::information(nullptr, QString(), tr("L'objet 3D %1 a été enregistré dans %2").arg(dayName, fileName),
+    CUserPrompt::information(nullptr, QString(),
+                             tr("L'objet 3D %1 a été enregistré dans %2").arg(dayName, fileName),
                              QMessageBox::Ok, QMessageBox::NoButton, Qt::PlainText);
     return true;
 }

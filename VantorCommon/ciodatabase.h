@@ -34,14 +34,14 @@ public:
     // One table of the exchange.
     struct Table
     {
-        QString code;                        // "GEN", "WPT", "RTE", "M3D", "OBJ", "TXY"
-        QString table;                       // as spelled in the files, e.g. "Light"
-        QString CGlobalVar::*connection;     // the settings member holding the connection name
-        QString keyColumn;                   // the key column of the exports' "-" lines ("" if none)
+        QString code;                    // "GEN", "WPT", "RTE", "M3D", "OBJ", "TXY"
+        QString table;                   // as spelled in the files, e.g. "Light"
+        QString CGlobalVar::*connection; // the settings member holding the connection name
+        QString keyColumn;               // the key column of the exports' "-" lines ("" if none)
         Builder builder;
-        QStringList columns;                 // exchange columns, in order
-        QVector<int> blobColumns;            // positions in `columns` carried as hexadecimal
-        QStringList placeholders;            // ":" and the column, as replaceSql() names them
+        QStringList columns;      // exchange columns, in order
+        QVector<int> blobColumns; // positions in `columns` carried as hexadecimal
+        QStringList placeholders; // ":" and the column, as replaceSql() names them
 
         int count() const { return columns.size(); }
         bool isBlob(int column) const { return blobColumns.contains(column); }
@@ -100,7 +100,8 @@ public:
     //
     // The "-" line of key, then one "+" line per record (fields in exchange order, as a model's
     // record holds them). The "-" line is written even without records.
-    static int writeBlock(QTextStream& out, const Table& t, const QString& key, const QList<QSqlRecord>& rows);
+    static int writeBlock(QTextStream& out, const Table& t, const QString& key,
+                          const QList<QSqlRecord>& rows);
     // The "+" lines of every row of an executed query that selects the exchange columns in order.
     static int writeRows(QTextStream& out, const Table& t, QSqlQuery& query);
     // Selects the rows of t whose key column equals key (bound), and writes their block: the "-"
@@ -121,6 +122,10 @@ public:
     static QString wptFileName(const QDir& workDir, const QDate& date);
     static QString objFileName(const QDir& projectDir, const QString& scene, const QDate& date);
     static QString m3dFileName(const QDir& workDir, const QString& dayName, const QDate& date);
+    // The airport and taxiway exports: "<project>/<ident>/<ident>_<label>_<yyMMdd>.CSV" as built,
+    // label "ALL", "APT", "RWY", "ILS", "COM" or "TXY". The ident must pass isSafePathComponent().
+    static QString airportFileName(const QDir& projectDir, const QString& ident, const QString& label,
+                                   const QDate& date);
     // The night variant of a model: every "." becomes "N.".
     static QString nightModelName(const QString& dayName);
 
@@ -140,6 +145,6 @@ public:
     bool exportM3D(const QString& connection, const QString& dayName, const QString& fileName);
 
 private:
-    bool exportWholeTable(const QString& connection, const QString& fileName, const Table& t, const char* label,
-                          const QString& openFailText, const QString& reportText);
+    bool exportWholeTable(const QString& connection, const QString& fileName, const Table& t,
+                          const char* label, const QString& openFailText, const QString& reportText);
 };

@@ -42,10 +42,16 @@ public:
     }
     QString existingDirectory(QWidget*, const QString&, const QString&) override { return {}; }
     QString openFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
-    QStringList openFileNames(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+    QStringList openFileNames(QWidget*, const QString&, const QString&, const QString&) override
+    {
+        return {};
+    }
     QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
     bool text(QWidget*, const QString&, const QString&, const QString&, QString*) override { return false; }
-    bool item(QWidget*, const QString&, const QString&, const QStringList&, int, QString*) override { return false; }
+    bool item(QWidget*, const QString&, const QString&, const QStringList&, int, QString*) override
+    {
+        return false;
+    }
     bool integer(QWidget*, const QString&, const QString&, int, int, int, int*) override { return false; }
     bool real(QWidget*, const QString&, const QString&, double, double, double, int, double*) override
     {
@@ -105,19 +111,20 @@ bool prepare(Setup& s)
     p.setCodec("UTF-8");
     x << "WPT;WPT;-;ukey;;\n";
     for (int i = 0; i < kRows; ++i) {
-        const QString values = QStringLiteral("%1;W%2;K%3;WAYPOINT %4 É;FR;;E;%5;%6;%7;%8;%9;1.5;%10;%11;NAV%12")
-                                   .arg(16646311 + i % 4096)
-                                   .arg(i, 6, 10, QLatin1Char('0'))
-                                   .arg(i, 7, 10, QLatin1Char('0'))
-                                   .arg(i)
-                                   .arg(i % 7)
-                                   .arg(i % 3)
-                                   .arg(QString::number(174600.25 + i * 0.5, 'g', 15))
-                                   .arg(QString::number(1290600.75 - i * 0.25, 'g', 15))
-                                   .arg(i % 5000)
-                                   .arg(QString::number((i % 3600) / 10.0, 'g', 15))
-                                   .arg(QString::number(i / 1000.0, 'g', 15))
-                                   .arg(i % 999);
+        const QString values =
+            QStringLiteral("%1;W%2;K%3;WAYPOINT %4 É;FR;;E;%5;%6;%7;%8;%9;1.5;%10;%11;NAV%12")
+                .arg(16646311 + i % 4096)
+                .arg(i, 6, 10, QLatin1Char('0'))
+                .arg(i, 7, 10, QLatin1Char('0'))
+                .arg(i)
+                .arg(i % 7)
+                .arg(i % 3)
+                .arg(QString::number(174600.25 + i * 0.5, 'g', 15))
+                .arg(QString::number(1290600.75 - i * 0.25, 'g', 15))
+                .arg(i % 5000)
+                .arg(QString::number((i % 3600) / 10.0, 'g', 15))
+                .arg(QString::number(i / 1000.0, 'g', 15))
+                .arg(i % 999);
         x << "WPT;WPT;+;" << values << '\n';
         p << values << '\n';
     }
@@ -146,8 +153,9 @@ void emptyTables()
 int runSqlite(const QStringList& arguments)
 {
     // The same settings as the program's own connections.
-    QStringList all = {QStringLiteral("-cmd"), QStringLiteral("PRAGMA synchronous = OFF"), QStringLiteral("-cmd"),
-                       QStringLiteral("PRAGMA journal_mode = MEMORY"), setup->floorDb};
+    QStringList all = {QStringLiteral("-cmd"), QStringLiteral("PRAGMA synchronous = OFF"),
+                       QStringLiteral("-cmd"), QStringLiteral("PRAGMA journal_mode = MEMORY"),
+                       setup->floorDb};
     return runQuiet(setup->sqlite3, all + arguments);
 }
 

@@ -13,8 +13,8 @@
 #include <QSqlRecord>
 #include <QtTest>
 
-#include <cmath>
 #include <clocale>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <sys/resource.h>
@@ -160,7 +160,8 @@ QStringList dumpDatabase(const QString& connection)
         for (int i = 0; i < columns.count(); ++i)
             values << QStringLiteral("quote(\"%1\")").arg(columns.fieldName(i));
         QSqlQuery query(db);
-        query.exec(QStringLiteral("SELECT %1 FROM \"%2\" ORDER BY rowid").arg(values.join(QLatin1Char(',')), name));
+        query.exec(
+            QStringLiteral("SELECT %1 FROM \"%2\" ORDER BY rowid").arg(values.join(QLatin1Char(',')), name));
         while (query.next()) {
             QStringList row;
             for (int i = 0; i < columns.count(); ++i)
@@ -197,7 +198,8 @@ QStringList dumpAll(const Fixture& f)
 // Every file and folder under dir.
 QStringList filesUnder(const QString& dir)
 {
-    QDirIterator it(dir, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    QDirIterator it(dir, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
     QStringList names;
     while (it.hasNext())
         names << it.next();
@@ -221,9 +223,11 @@ bool insertRow(const QString& connection, const Table& t, int seed, const QVaria
         if (fixed.contains(column)) {
             value = fixed.value(column);
         } else if (t.isBlob(i)) {
-            value = (seed + i) % 5 == 0 ? QByteArray("", 0)
-                                        : QByteArray::fromHex(QByteArray::number((seed * 97 + i) % 256, 16)
-                                                                  .rightJustified(2, '0') + "00ff10ab");
+            value =
+                (seed + i) % 5 == 0
+                    ? QByteArray("", 0)
+                    : QByteArray::fromHex(
+                          QByteArray::number((seed * 97 + i) % 256, 16).rightJustified(2, '0') + "00ff10ab");
         } else if ((seed + i) % 13 == 6) {
             value = QVariant(QVariant::String);
         } else if (type.contains(QLatin1String("INT"))) {
@@ -268,7 +272,8 @@ QStringList linesOf(const QString& path)
 }
 
 // The lines that the airport and taxiway exports write: each table's block for one key.
-QString writeBlocks(const Fixture& f, const QString& path, const QList<const Table*>& tables, const QString& key)
+QString writeBlocks(const Fixture& f, const QString& path, const QList<const Table*>& tables,
+                    const QString& key)
 {
     CCsvWriter writer(path);
     if (!writer.open())
@@ -357,8 +362,15 @@ void TestCsv::valueText()
 void TestCsv::realsAsPrintfWrites()
 {
     // Around every switch between plain and exponent form, and values that need all 17 digits.
-    QVector<double> values = {0.0, 5e-324, 1.7976931348623157e308, 123456789012345.0, 999999999999999.0,
-                              999999999999999.9, 0.0001, 0.00009999999999999999, 1295999.9};
+    QVector<double> values = {0.0,
+                              5e-324,
+                              1.7976931348623157e308,
+                              123456789012345.0,
+                              999999999999999.0,
+                              999999999999999.9,
+                              0.0001,
+                              0.00009999999999999999,
+                              1295999.9};
     quint64 bits = 0x9E3779B97F4A7C15ull;
     for (int i = 0; i < 2000; ++i) {
         bits ^= bits << 13;
@@ -382,9 +394,10 @@ void TestCsv::tableBuilders()
 {
     Fixture f;
     QVERIFY(f.valid);
-    QVERIFY(exec(f.gv->connGEN,
-                 "INSERT INTO COM VALUES(16646311, '52A44FA0', 'FR99999', 'COM', 0, 118.0, 0.0, 0.0, 0.0, 0.0, "
-                 "174600.0, 1290600.0)"));
+    QVERIFY(
+        exec(f.gv->connGEN,
+             "INSERT INTO COM VALUES(16646311, '52A44FA0', 'FR99999', 'COM', 0, 118.0, 0.0, 0.0, 0.0, 0.0, "
+             "174600.0, 1290600.0)"));
     QSqlQuery com(QSqlDatabase::database(f.gv->connGEN));
     QVERIFY(com.prepare(table("GEN", "COM").selectSql("ckey")));
     com.addBindValue("52A44FA0");
@@ -436,8 +449,10 @@ void TestCsv::everyTableImports()
     QStringList values;
     QStringList expected;
     for (int i = 0; i < t.count(); ++i) {
-        values << (t.isBlob(i) ? QStringLiteral("0A0b%1").arg(i, 2, 10, QLatin1Char('0')) : QString::number(900 + i));
-        expected << (t.isBlob(i) ? QStringLiteral("0a0b%1").arg(i, 2, 10, QLatin1Char('0')) : QString::number(900 + i));
+        values << (t.isBlob(i) ? QStringLiteral("0A0b%1").arg(i, 2, 10, QLatin1Char('0'))
+                               : QString::number(900 + i));
+        expected << (t.isBlob(i) ? QStringLiteral("0a0b%1").arg(i, 2, 10, QLatin1Char('0'))
+                                 : QString::number(900 + i));
     }
     const QString file = writeFile(QStringLiteral("one.CSV"),
                                    QStringLiteral("%1;%2;+;%3\n").arg(code, name, values.join(';')).toUtf8());
@@ -464,7 +479,9 @@ void TestCsv::everyTableImports()
 
     query.finish();
     // The "-" line names its key column in any letter case and deletes by the bound key.
-    writeFile(file, QStringLiteral("%1;%2;-;%3;%4;\n").arg(code, name, t.columns.at(key).toUpper(), values.at(key)).toUtf8());
+    writeFile(file, QStringLiteral("%1;%2;-;%3;%4;\n")
+                        .arg(code, name, t.columns.at(key).toUpper(), values.at(key))
+                        .toUtf8());
     QVERIFY(CIODataBase().importFile(file, f.gv));
     QCOMPARE(rowCount(connection, t.table), rowsBefore);
     QCOMPARE(dumpAll(f), before);
@@ -508,7 +525,8 @@ void TestCsv::airportRoundTrip()
     QVERIFY(insertRow(gen, rwy, 7, {{"rapt", "FR99999"}}));
     QVERIFY(CIODataBase().importFile(file, f.gv));
     for (int i = 0; i < blocks.size(); ++i)
-        QCOMPARE(rowsOf(gen, *blocks.at(i), blocks.at(i)->keyColumn, "FR99999"), asReimported(gen, *blocks.at(i), original.at(i)));
+        QCOMPARE(rowsOf(gen, *blocks.at(i), blocks.at(i)->keyColumn, "FR99999"),
+                 asReimported(gen, *blocks.at(i), original.at(i)));
     QCOMPARE(rowsOf(gen, apt, "ukey", "LFPG"), lfpg);
     const CPromptRecorder::Asked* done = f.prompts.last("information");
     QVERIFY(done);
@@ -522,8 +540,12 @@ void TestCsv::wholeTableRoundTrip_data()
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("firstLine");
     QTest::addColumn<QString>("report");
-    QTest::newRow("navaids") << "GEN" << "GEN;NAV;-;ukey;;" << "%1 NAVAID ont été exportés dans %2";
-    QTest::newRow("waypoints") << "WPT" << "WPT;WPT;-;ukey;;" << "%1 WAYPOINT ont été exportés dans %2";
+    QTest::newRow("navaids") << "GEN"
+                             << "GEN;NAV;-;ukey;;"
+                             << "%1 NAVAID ont été exportés dans %2";
+    QTest::newRow("waypoints") << "WPT"
+                               << "WPT;WPT;-;ukey;;"
+                               << "%1 WAYPOINT ont été exportés dans %2";
 }
 
 void TestCsv::wholeTableRoundTrip()
@@ -541,7 +563,8 @@ void TestCsv::wholeTableRoundTrip()
     // A row without a key is exported and counted like the others.
     QVERIFY(insertRow(connection, t, 3, {{"ukey", QVariant(QVariant::String)}}));
     const QList<QStringList> original = rowsOf(connection, t);
-    const QString file = nav ? CIODataBase::navFileName(f.gv->dirWork, kDate) : CIODataBase::wptFileName(f.gv->dirWork, kDate);
+    const QString file =
+        nav ? CIODataBase::navFileName(f.gv->dirWork, kDate) : CIODataBase::wptFileName(f.gv->dirWork, kDate);
     CIODataBase io;
     QVERIFY(nav ? io.exportAllNAV(connection, file) : io.exportAllWPT(connection, file));
     const QStringList lines = linesOf(file);
@@ -568,11 +591,15 @@ void TestCsv::modelRoundTrip()
     const Table& mod = table("M3D", "MOD");
     const Table& texture = table("M3D", "TEXTURE");
     const QString m3d = f.gv->connM3D;
-    QVERIFY(insertRow(m3d, mod, 1, {{"name", "HANGAR.SMF"}, {"ntex", "hangar_tex"}, {"ftop", 12.5}, {"fbot", -0.5},
-                                    {"tsp", "Y"}}));
-    QVERIFY(insertRow(m3d, mod, 2, {{"name", "HANGAR.SMF"}, {"ntex", "other_tex"}, {"ftop", 1.0}, {"fbot", 0.0}}));
-    QVERIFY(insertRow(m3d, mod, 3, {{"name", "HANGARN.SMF"}, {"ntex", "night_tex"}, {"ftop", 2.0}, {"fbot", 0.0}}));
-    QVERIFY(insertRow(m3d, mod, 4, {{"name", "OTHER.SMF"}, {"ntex", "hangar_tex"}, {"ftop", 2.0}, {"fbot", 0.0}}));
+    QVERIFY(insertRow(
+        m3d, mod, 1,
+        {{"name", "HANGAR.SMF"}, {"ntex", "hangar_tex"}, {"ftop", 12.5}, {"fbot", -0.5}, {"tsp", "Y"}}));
+    QVERIFY(insertRow(m3d, mod, 2,
+                      {{"name", "HANGAR.SMF"}, {"ntex", "other_tex"}, {"ftop", 1.0}, {"fbot", 0.0}}));
+    QVERIFY(insertRow(m3d, mod, 3,
+                      {{"name", "HANGARN.SMF"}, {"ntex", "night_tex"}, {"ftop", 2.0}, {"fbot", 0.0}}));
+    QVERIFY(insertRow(m3d, mod, 4,
+                      {{"name", "OTHER.SMF"}, {"ntex", "hangar_tex"}, {"ftop", 2.0}, {"fbot", 0.0}}));
     QVERIFY(insertRow(m3d, texture, 5, {{"xname", "hangar_tex"}}));
     QVERIFY(insertRow(m3d, texture, 6, {{"xname", "other_tex"}}));
     QVERIFY(insertRow(m3d, texture, 7, {{"xname", "night_tex"}}));
@@ -603,7 +630,8 @@ void TestCsv::modelRoundTrip()
     QVERIFY(CIODataBase().importFile(file, f.gv));
     // The rows of the file come back; the others were not touched.
     for (int i = 0; i < 3; ++i) {
-        QCOMPARE(rowsOf(m3d, mod, "name", modNames.at(i)), i < 2 ? asReimported(m3d, mod, mods.at(i)) : mods.at(i));
+        QCOMPARE(rowsOf(m3d, mod, "name", modNames.at(i)),
+                 i < 2 ? asReimported(m3d, mod, mods.at(i)) : mods.at(i));
         QCOMPARE(rowsOf(m3d, texture, "xname", textureNames.at(i)),
                  i < 2 ? asReimported(m3d, texture, textures.at(i)) : textures.at(i));
     }
@@ -680,7 +708,8 @@ void TestCsv::taxiwayRoundTrip()
         QVERIFY(exec(txy, QStringLiteral("DELETE FROM \"%1\" WHERE aKey = 'LFPG'").arg(t->table)));
     QVERIFY(CIODataBase().importFile(file, f.gv));
     for (int i = 0; i < tables.size(); ++i) {
-        QCOMPARE(rowsOf(txy, *tables.at(i), "aKey", "LFPG"), asReimported(txy, *tables.at(i), original.at(i)));
+        QCOMPARE(rowsOf(txy, *tables.at(i), "aKey", "LFPG"),
+                 asReimported(txy, *tables.at(i), original.at(i)));
         QCOMPARE(rowsOf(txy, *tables.at(i), "aKey", "LFLL"), untouched.at(i));
     }
 }
@@ -693,36 +722,61 @@ void TestCsv::badLinesChangeNothing_data()
     QTest::addColumn<QString>("message");
     const QByteArray del = "GEN;APT;-;ukey;LFPG;\n";
     QTest::newRow("too few fields") << del + "GEN;APT;+;1;2\n"
-                                    << "warning" << "Erreur CSV" << "Ligne 2 : 5 champs au lieu de 53\nGEN;APT;+;1;2";
+                                    << "warning"
+                                    << "Erreur CSV"
+                                    << "Ligne 2 : 5 champs au lieu de 53\nGEN;APT;+;1;2";
     QTest::newRow("delete line without key") << del + "GEN;APT;-;ukey\n"
-                                             << "warning" << "Erreur CSV" << "Ligne 2 : 4 champs au lieu de 5";
+                                             << "warning"
+                                             << "Erreur CSV"
+                                             << "Ligne 2 : 4 champs au lieu de 5";
     QTest::newRow("unknown code") << del + "gen;APT;+;x\n"
-                                  << "warning" << "Erreur SQL" << "La base de données gen est inconnue.\ngen;APT;+;x";
+                                  << "warning"
+                                  << "Erreur SQL"
+                                  << "La base de données gen est inconnue.\ngen;APT;+;x";
     QTest::newRow("code alone") << del + "GEN\n"
-                                << "warning" << "Erreur SQL" << "La table  est inconnue dans la base de données GEN.\nGEN";
+                                << "warning"
+                                << "Erreur SQL"
+                                << "La table  est inconnue dans la base de données GEN.\nGEN";
     QTest::newRow("unknown table") << del + "GEN;WPT;+;x\n"
-                                   << "warning" << "Erreur SQL"
+                                   << "warning"
+                                   << "Erreur SQL"
                                    << "La table WPT est inconnue dans la base de données GEN.\nGEN;WPT;+;x";
     QTest::newRow("table name holding SQL")
         << del + "GEN;APT\" WHERE 1=1 --;-;ukey;LFLL;\n"
-        << "warning" << "Erreur SQL" << "La table APT\" WHERE 1=1 -- est inconnue dans la base de données GEN.";
-    QTest::newRow("unknown action") << QByteArray("GEN;APT;*;ukey;LFPG;\nGEN;APT\n")
-                                    << "information" << "Importation" << "Importation terminée";
-    QTest::newRow("key column holding SQL")
-        << del + "GEN;APT;-;iden or 1=1;LFLL;\n"
-        << "warning" << "Erreur CSV" << "la colonne iden or 1=1 n'existe pas dans la table GEN/APT";
+        << "warning"
+        << "Erreur SQL"
+        << "La table APT\" WHERE 1=1 -- est inconnue dans la base de données GEN.";
+    QTest::newRow("unknown action") << QByteArray("GEN;APT;*;ukey;LFPG;\nGEN;APT\n") << "information"
+                                    << "Importation"
+                                    << "Importation terminée";
+    QTest::newRow("key column holding SQL") << del + "GEN;APT;-;iden or 1=1;LFLL;\n"
+                                            << "warning"
+                                            << "Erreur CSV"
+                                            << "la colonne iden or 1=1 n'existe pas dans la table GEN/APT";
     QTest::newRow("key column of another table") << del + "GEN;APT;-;capt;LFLL;\n"
-                                                 << "warning" << "Erreur CSV" << "la colonne capt n'existe pas";
+                                                 << "warning"
+                                                 << "Erreur CSV"
+                                                 << "la colonne capt n'existe pas";
     QTest::newRow("odd blob") << del + "TXY;Pave;+;K;1;2;3;abc\n"
-                              << "warning" << "Erreur CSV" << "le champ 7 (vTab) n'est pas un hexadécimal valide";
+                              << "warning"
+                              << "Erreur CSV"
+                              << "le champ 7 (vTab) n'est pas un hexadécimal valide";
     QTest::newRow("non-hex blob") << del + "M3D;TEXTURE;+;T;1;1;0g1a\n"
-                                  << "warning" << "Erreur CSV" << "le champ 6 (tex) n'est pas un hexadécimal valide";
+                                  << "warning"
+                                  << "Erreur CSV"
+                                  << "le champ 6 (tex) n'est pas un hexadécimal valide";
     QTest::newRow("blob with a blank") << del + "TXY;Pave;+;K;1;2;3;00 ff\n"
-                                       << "warning" << "Erreur CSV" << "le champ 7 (vTab)";
+                                       << "warning"
+                                       << "Erreur CSV"
+                                       << "le champ 7 (vTab)";
     QTest::newRow("key holding SQL") << QByteArray("GEN;APT;-;ukey;x' OR '1'='1;\nGEN;APT;-;ukey;LFPG' --;\n")
-                                     << "information" << "Importation" << "Importation terminée";
+                                     << "information"
+                                     << "Importation"
+                                     << "Importation terminée";
     QTest::newRow("OSM list without a name") << del + "OSM\n"
-                                             << "warning" << "Erreur CSV" << "ne nomme aucune base de données";
+                                             << "warning"
+                                             << "Erreur CSV"
+                                             << "ne nomme aucune base de données";
 }
 
 void TestCsv::badLinesChangeNothing()
@@ -768,8 +822,9 @@ void TestCsv::failureRollsBackEveryDatabase()
     writeFile(file, "GEN;APT;-;ukey;LFPG;\nRTE;BDRY;-;bkey;X;\n");
     QVERIFY(!CIODataBase().importFile(file, f.gv));
     QCOMPARE(f.prompts.asked.size(), 1);
-    QVERIFY2(f.prompts.asked.first().text.startsWith(QStringLiteral("La base de données RTE n'est pas ouverte")),
-             qPrintable(f.prompts.asked.first().text));
+    QVERIFY2(
+        f.prompts.asked.first().text.startsWith(QStringLiteral("La base de données RTE n'est pas ouverte")),
+        qPrintable(f.prompts.asked.first().text));
     QCOMPARE(rowCount(f.gv->connGEN, "APT"), 4);
 }
 
@@ -788,8 +843,8 @@ void TestCsv::blankLinesAndLooseEndsAreRead()
     query.finish();
     // A blank line between the "-" line and its "+" line, blanks around lines, extra empty
     // fields: the row comes back all the same.
-    const QString file = writeFile(QStringLiteral("loose.CSV"),
-                                   "  GEN;COM;-; capt ;K;\n\n \t\n\t" + plus + ";;\n\n");
+    const QString file =
+        writeFile(QStringLiteral("loose.CSV"), "  GEN;COM;-; capt ;K;\n\n \t\n\t" + plus + ";;\n\n");
     QVERIFY(CIODataBase().importFile(file, f.gv));
     QCOMPARE(rowsOf(f.gv->connGEN, com, "capt", "K"), asReimported(f.gv->connGEN, com, original));
     QCOMPARE(f.prompts.count("warning"), 0);
@@ -847,8 +902,10 @@ void TestCsv::wholeTableDeletionAsks()
     QVERIFY(!f.prompts.asked.isEmpty());
     const CPromptRecorder::Asked& question = f.prompts.asked.first();
     QCOMPARE(question.title, QStringLiteral("Attention"));
-    QCOMPARE(question.text,
-             QStringLiteral("Vous allez effacer la totalité des données de la table OBJ/Light.\nVoulez vous continuer ?"));
+    QCOMPARE(
+        question.text,
+        QStringLiteral(
+            "Vous allez effacer la totalité des données de la table OBJ/Light.\nVoulez vous continuer ?"));
     QCOMPARE(question.buttons, QMessageBox::Ok | QMessageBox::Cancel);
     QCOMPARE(question.defaultButton, QMessageBox::Cancel);
     QCOMPARE(f.prompts.asked.size(), 2);
@@ -900,15 +957,24 @@ void TestCsv::osmListRefused_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("message");
-    QTest::newRow("parent folder") << "../GEN.db" << "n'est pas un simple nom de fichier";
-    QTest::newRow("folder below") << "sub/x.db" << "n'est pas un simple nom de fichier";
-    QTest::newRow("backslash") << "..\\x.db" << "n'est pas un simple nom de fichier";
-    QTest::newRow("drive") << "C:x.db" << "n'est pas un simple nom de fichier";
-    QTest::newRow("dot dot") << ".." << "n'est pas un simple nom de fichier";
-    QTest::newRow("absolute") << "@ROOT@/SQL/GEN.db" << "n'est pas un simple nom de fichier";
-    QTest::newRow("missing file") << "missing.db" << "La base de données OSM missing.db est introuvable";
-    QTest::newRow("name of an open connection") << "GEN.db" << "La base de données OSM GEN.db est introuvable";
-    QTest::newRow("not an OSM database") << "@NOTOSM@" << "SQL Error";
+    QTest::newRow("parent folder") << "../GEN.db"
+                                   << "n'est pas un simple nom de fichier";
+    QTest::newRow("folder below") << "sub/x.db"
+                                  << "n'est pas un simple nom de fichier";
+    QTest::newRow("backslash") << "..\\x.db"
+                               << "n'est pas un simple nom de fichier";
+    QTest::newRow("drive") << "C:x.db"
+                           << "n'est pas un simple nom de fichier";
+    QTest::newRow("dot dot") << ".."
+                             << "n'est pas un simple nom de fichier";
+    QTest::newRow("absolute") << "@ROOT@/SQL/GEN.db"
+                              << "n'est pas un simple nom de fichier";
+    QTest::newRow("missing file") << "missing.db"
+                                  << "La base de données OSM missing.db est introuvable";
+    QTest::newRow("name of an open connection") << "GEN.db"
+                                                << "La base de données OSM GEN.db est introuvable";
+    QTest::newRow("not an OSM database") << "@NOTOSM@"
+                                         << "SQL Error";
 }
 
 void TestCsv::osmListRefused()
@@ -922,7 +988,8 @@ void TestCsv::osmListRefused()
         name = QStringLiteral("other.db");
         QVERIFY(CDemoInstall::createDatabase(f.install.path("SQL/osm/other.db"), QStringLiteral("WPT"), 0));
     }
-    const QString file = writeFile(QStringLiteral("osm.CSV"), ("GEN;APT;-;ukey;LFPG;\nOSM\n" + name + "\nID1\n").toUtf8());
+    const QString file =
+        writeFile(QStringLiteral("osm.CSV"), ("GEN;APT;-;ukey;LFPG;\nOSM\n" + name + "\nID1\n").toUtf8());
     const QStringList before = dumpAll(f);
     QVERIFY(!CIODataBase().importFile(file, f.gv));
     QCOMPARE(f.prompts.asked.size(), 1);
@@ -960,8 +1027,10 @@ void TestCsv::exportAsksBeforeOverwriting_data()
     const char* names[] = {"navaids", "waypoints", "project", "model"};
     for (int kind = 0; kind < 4; ++kind) {
         QTest::newRow(qPrintable(QStringLiteral("%1, no").arg(names[kind]))) << kind << int(QMessageBox::No);
-        QTest::newRow(qPrintable(QStringLiteral("%1, default").arg(names[kind]))) << kind << int(QMessageBox::NoButton);
-        QTest::newRow(qPrintable(QStringLiteral("%1, yes").arg(names[kind]))) << kind << int(QMessageBox::Yes);
+        QTest::newRow(qPrintable(QStringLiteral("%1, default").arg(names[kind])))
+            << kind << int(QMessageBox::NoButton);
+        QTest::newRow(qPrintable(QStringLiteral("%1, yes").arg(names[kind])))
+            << kind << int(QMessageBox::Yes);
     }
 }
 
@@ -988,10 +1057,18 @@ void TestCsv::exportAsksBeforeOverwriting()
     CIODataBase io;
     bool written = false;
     switch (kind) {
-    case 0: written = io.exportAllNAV(f.gv->connGEN, file); break;
-    case 1: written = io.exportAllWPT(f.gv->connWPT, file); break;
-    case 2: written = io.exportOBJ(f.gv->connOBJ, f.gv->dirProject, "s1", file); break;
-    default: written = io.exportM3D(f.gv->connM3D, "M.SMF", file); break;
+    case 0:
+        written = io.exportAllNAV(f.gv->connGEN, file);
+        break;
+    case 1:
+        written = io.exportAllWPT(f.gv->connWPT, file);
+        break;
+    case 2:
+        written = io.exportOBJ(f.gv->connOBJ, f.gv->dirProject, "s1", file);
+        break;
+    default:
+        written = io.exportM3D(f.gv->connM3D, "M.SMF", file);
+        break;
     }
     QVERIFY(!f.prompts.asked.isEmpty());
     const CPromptRecorder::Asked& question = f.prompts.asked.first();
@@ -1014,7 +1091,15 @@ void TestCsv::unsafeNameWritesNothing_data()
 {
     QTest::addColumn<bool>("project");
     QTest::addColumn<QString>("name");
-    const QStringList names = {"", ".", "..", "../x", "a/b", "a\\b", "C:", "tab\there", QStringLiteral("bell\x07"),
+    const QStringList names = {"",
+                               ".",
+                               "..",
+                               "../x",
+                               "a/b",
+                               "a\\b",
+                               "C:",
+                               "tab\there",
+                               QStringLiteral("bell\x07"),
                                QStringLiteral("del\x7f")};
     for (const QString& name : names) {
         QTest::newRow(qPrintable("scene " + name.toUtf8().toHex())) << true << name;
@@ -1040,7 +1125,8 @@ void TestCsv::unsafeNameWritesNothing()
     QVERIFY(!written);
     QCOMPARE(f.prompts.asked.size(), 1);
     QCOMPARE(f.prompts.asked.first().what, QStringLiteral("warning"));
-    QVERIFY(f.prompts.asked.first().text.startsWith(QStringLiteral("Le nom \"%1\" ne peut pas servir").arg(name)));
+    QVERIFY(f.prompts.asked.first().text.startsWith(
+        QStringLiteral("Le nom \"%1\" ne peut pas servir").arg(name)));
     QCOMPARE(filesUnder(f.install.root()), before);
 }
 
@@ -1106,7 +1192,8 @@ void TestCsv::exportReportsWriteErrors()
     QVERIFY(!CIODataBase().exportAllNAV(f.gv->connGEN, blocked));
     QCOMPARE(f.prompts.asked.size(), 1);
     QCOMPARE(f.prompts.asked.first().title, QStringLiteral("Erreur CSV"));
-    QCOMPARE(f.prompts.asked.first().text, QStringLiteral("exportNAV: Impossible d'ouvrir le fichier %1").arg(blocked));
+    QCOMPARE(f.prompts.asked.first().text,
+             QStringLiteral("exportNAV: Impossible d'ouvrir le fichier %1").arg(blocked));
 }
 
 void TestCsv::exportRefusesUnrepresentableValues()
@@ -1149,10 +1236,12 @@ void TestCsv::exportWithoutRowsOrProject()
                           CIODataBase::objFileName(f.gv->dirProject, "nothere", kDate)));
     QCOMPARE(f.prompts.asked.last().title, QStringLiteral("Erreur SQL"));
     QCOMPARE(f.prompts.asked.last().text,
-             QStringLiteral("Impossible de trouver le projet nothere dans la base de donnée %1").arg(f.gv->connOBJ));
+             QStringLiteral("Impossible de trouver le projet nothere dans la base de donnée %1")
+                 .arg(f.gv->connOBJ));
     QVERIFY(!io.exportM3D(f.gv->connM3D, "X'.SMF", CIODataBase::m3dFileName(f.gv->dirWork, "X'.SMF", kDate)));
-    QCOMPARE(f.prompts.asked.last().text,
-             QStringLiteral("Impossible de trouver l'objet X'.SMF dans la base de donnée %1").arg(f.gv->connM3D));
+    QCOMPARE(
+        f.prompts.asked.last().text,
+        QStringLiteral("Impossible de trouver l'objet X'.SMF dans la base de donnée %1").arg(f.gv->connM3D));
     QCOMPARE(filesUnder(f.install.root()), before);
 }
 
@@ -1163,6 +1252,10 @@ void TestCsv::fileNames()
     QCOMPARE(CIODataBase::wptFileName(work, kDate), QStringLiteral("/inst/work/WPT_WPT_131208.CSV"));
     QCOMPARE(CIODataBase::objFileName(QDir("/inst/projects"), "lfpg_hangars", kDate),
              QStringLiteral("/inst/projects/lfpg_hangars/OBJ_LFPG_HANGARS_131208.CSV"));
+    QCOMPARE(CIODataBase::airportFileName(QDir("/inst/projects"), "LFPG", "ALL", kDate),
+             QStringLiteral("/inst/projects/LFPG/LFPG_ALL_131208.CSV"));
+    QCOMPARE(CIODataBase::airportFileName(QDir("/inst/projects"), "lfpg", "TXY", kDate),
+             QStringLiteral("/inst/projects/lfpg/lfpg_TXY_131208.CSV"));
     QCOMPARE(CIODataBase::nightModelName("HANGAR.SMF"), QStringLiteral("HANGARN.SMF"));
     QCOMPARE(CIODataBase::nightModelName("A.B.C"), QStringLiteral("AN.BN.C"));
     QCOMPARE(CIODataBase::nightModelName("HANGAR"), QStringLiteral("HANGAR"));
