@@ -12,6 +12,9 @@
 #include <QUrl>
 #include <QVarLengthArray>
 
+#include <algorithm>
+#include <limits>
+
 #include <cstring>
 
 namespace {
@@ -365,6 +368,8 @@ bool CCsvImport::prepare()
         if (op.statement < 0)
             return false;
     }
+    if (!prepareBatches())
+        return false;
     if (m_osmConnection.isEmpty())
         return true;
     // Prepared even for a list without idents: a file that is no OSM database is refused here.
@@ -401,32 +406,36 @@ bool CCsvImport::confirmDeletions()
     return true;
 }
 
+void CCsvImport::bindReplace(QSqlQuery& query, const Op& op, const QStringList& placeholders, int first)
+{
+    const CIODataBase::Table& t = CIODataBase::tables().at(op.table);
+    const char* field = m_text.constData() + op.begin;
+    const char* end = m_text.constData() + op.end;
+    for (int skip = 0; skip < 3; ++skip)
+        field = static_cast<const char*>(std::memchr(field, ';', end - field)) + 1;
+    const int n = t.count();
+    for (int i = 0; i < n; ++i) {
+        const char* semicolon = static_cast<const char*>(std::memchr(field, ';', end - field));
+        const int size = int((semicolon ? semicolon : end) - field);
+        if (t.isBlob(i)) {
+            query.bindValue(placeholders.at(first + i), blobFromHex(QByteArray::fromRawData(field, size)));
+        } else {
+            // Bound as text, never as a null string: an empty field is stored as ''.
+            const QString text = QString::fromUtf8(field, size);
+            query.bindValue(placeholders.at(first + i), text.isNull() ? QStringLiteral("") : text);
+        }
+        field += size + 1;
+    }
+}
+
 bool CCsvImport::execute(Op& op)
 {
     QSqlQuery& query = m_statements[op.statement];
     switch (op.kind) {
-    case Kind::Replace: {
-        const CIODataBase::Table& t = CIODataBase::tables().at(op.table);
-        const char* field = m_text.constData() + op.begin;
-        const char* end = m_text.constData() + op.end;
-        for (int skip = 0; skip < 3; ++skip)
-            field = static_cast<const char*>(std::memchr(field, ';', end - field)) + 1;
-        const int n = t.count();
-        for (int i = 0; i < n; ++i) {
-            const char* semicolon = static_cast<const char*>(std::memchr(field, ';', end - field));
-            const int size = int((semicolon ? semicolon : end) - field);
-            if (t.isBlob(i)) {
-                query.bindValue(t.placeholders.at(i), blobFromHex(QByteArray::fromRawData(field, size)));
-            } else {
-                // Bound as text, never as a null string: an empty field is stored as ''.
-                const QString text = QString::fromUtf8(field, size);
-                query.bindValue(t.placeholders.at(i), text.isNull() ? QStringLiteral("") : text);
-            }
-            field += size + 1;
-        }
+    case Kind::Replace:
+        bindReplace(query, op, CIODataBase::tables().at(op.table).placeholders, 0);
         ++m_replaceCount;
         break;
-    }
     case Kind::Delete:
     case Kind::OsmDelete:
         query.bindValue(0, op.key);
@@ -441,6 +450,63 @@ bool CCsvImport::execute(Op& op)
     if (op.kind == Kind::OsmDelete)
         qWarning() << "CIODataBase::importDB Error" << query.lastQuery() << op.key;
     return false;
+}
+
+int CCsvImport::batchRows(const CIODataBase::Table& t)
+{
+    // Within the 999 parameters that every SQLite build accepts.
+    return std::max(1, std::min(64, 999 / t.count()));
+}
+
+// The number of "+" lines of one table from index on, counted up to limit.
+int CCsvImport::runLength(int index, int limit) const
+{
+    const int table = m_ops.at(index).table;
+    int length = 0;
+    while (length < limit && index + length < m_ops.size() &&
+           m_ops.at(index + length).kind == Kind::Replace && m_ops.at(index + length).table == table)
+        ++length;
+    return length;
+}
+
+bool CCsvImport::prepareBatches()
+{
+    // A long run of "+" lines of one table goes in statements of several rows each: the rows
+    // are replaced in the same order, with a fraction of the statement overhead.
+    const QVector<CIODataBase::Table>& tables = CIODataBase::tables();
+    for (int i = 0; i < m_ops.size();) {
+        const Op& op = m_ops.at(i);
+        if (op.kind != Kind::Replace) {
+            ++i;
+            continue;
+        }
+        const int length = runLength(i, std::numeric_limits<int>::max());
+        const CIODataBase::Table& t = tables.at(op.table);
+        const int rows = batchRows(t);
+        if (length >= rows && rows > 1 && !m_batches.contains(op.table)) {
+            Batch batch;
+            batch.rows = rows;
+            QStringList values;
+            for (int row = 0; row < rows; ++row) {
+                QStringList marks;
+                for (int column = 0; column < t.count(); ++column) {
+                    batch.placeholders << QStringLiteral(":r%1c%2").arg(row).arg(column);
+                    marks << batch.placeholders.last();
+                }
+                values << QLatin1Char('(') + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+            }
+            QString sql = t.replaceSql();
+            sql.truncate(sql.indexOf(QLatin1String(" VALUES ")));
+            sql += QStringLiteral(" VALUES ") + values.join(QLatin1Char(','));
+            batch.statement =
+                statement(m_settings->*t.connection, Kind::Replace, op.table, rows, [&] { return sql; });
+            if (batch.statement < 0)
+                return false;
+            m_batches.insert(op.table, batch);
+        }
+        i += length;
+    }
+    return true;
 }
 
 void CCsvImport::rollback()
@@ -469,13 +535,30 @@ bool CCsvImport::apply()
         begun << connection;
         m_inTransaction = true;
     }
-    for (Op& op : m_ops) {
+    for (int i = 0; i < m_ops.size();) {
+        Op& op = m_ops[i];
+        const auto batch = op.kind == Kind::Replace ? m_batches.constFind(op.table) : m_batches.constEnd();
+        if (batch != m_batches.constEnd() && runLength(i, batch->rows) == batch->rows) {
+            QSqlQuery& query = m_statements[batch->statement];
+            const int n = CIODataBase::tables().at(op.table).count();
+            for (int row = 0; row < batch->rows; ++row)
+                bindReplace(query, m_ops.at(i + row), batch->placeholders, row * n);
+            if (!query.exec()) {
+                // Shown before the rollback, which clears the statement's error.
+                SqlMgr::showQueryError(query);
+                rollback();
+                return false;
+            }
+            m_replaceCount += batch->rows;
+            i += batch->rows;
+            continue;
+        }
         if (!execute(op)) {
-            // Shown before the rollback, which clears the statement's error.
             SqlMgr::showQueryError(m_statements[op.statement]);
             rollback();
             return false;
         }
+        ++i;
     }
     for (QSqlQuery& query : m_statements)
         query.finish();

@@ -55,6 +55,14 @@ private:
         QString key;
     };
 
+    // One statement that replaces `rows` rows of one table at once.
+    struct Batch
+    {
+        int statement = -1;
+        int rows = 0;
+        QStringList placeholders;
+    };
+
     // A line that is well formed but cannot be applied as written.
     struct BadLine
     {
@@ -71,7 +79,11 @@ private:
     bool openOsmDatabase();
     int statement(const QString& connection, Kind kind, int table, int column,
                   const std::function<QString()>& sql);
+    void bindReplace(QSqlQuery& query, const Op& op, const QStringList& placeholders, int first);
     bool execute(Op& op);
+    static int batchRows(const CIODataBase::Table& t);
+    int runLength(int index, int limit) const;
+    bool prepareBatches();
     void rollback();
     void refuse(const QString& title, const QString& text) const;
 
@@ -89,6 +101,7 @@ private:
     QStringList m_connections; // databases used, in order of first use
     std::vector<QSqlQuery> m_statements;
     QHash<int, int> m_statementIndex;
+    QHash<int, Batch> m_batches; // by table
     bool m_inTransaction = false;
     int m_replaceCount = 0;
     int m_deleteCount = 0;

@@ -102,10 +102,12 @@ public:
     // record holds them). The "-" line is written even without records.
     static int writeBlock(QTextStream& out, const Table& t, const QString& key,
                           const QList<QSqlRecord>& rows);
-    // The "+" lines of every row of an executed query that selects the exchange columns in order.
+    // The "+" lines of an executed query that selects the exchange columns in order (selectSql()),
+    // from its current row on, or from the first when it stands before it.
     static int writeRows(QTextStream& out, const Table& t, QSqlQuery& query);
-    // Selects the rows of t whose key column equals key (bound), and writes their block: the "-"
-    // line then the "+" lines. With onlyWhenRows a table without such rows adds no line.
+    // Selects the rows of t whose key column (t.keyColumn) equals key, bound, and writes their
+    // block: the "-" line then the "+" lines. With onlyWhenRows a table without such rows adds no
+    // line (the taxiway, OBJ and TEXTURE blocks); without it the "-" line stands alone.
     static int writeKeyBlock(QTextStream& out, const QString& connection, const Table& t, const QString& key,
                              bool onlyWhenRows);
 

@@ -314,6 +314,7 @@ private slots:
     void badLinesChangeNothing_data();
     void badLinesChangeNothing();
     void failureRollsBackEveryDatabase();
+    void longRunsKeepLineOrder();
     void blankLinesAndLooseEndsAreRead();
     void crLfFile();
     void wholeTableDeletionAsks_data();
@@ -826,6 +827,53 @@ void TestCsv::failureRollsBackEveryDatabase()
         f.prompts.asked.first().text.startsWith(QStringLiteral("La base de données RTE n'est pas ouverte")),
         qPrintable(f.prompts.asked.first().text));
     QCOMPARE(rowCount(f.gv->connGEN, "APT"), 4);
+}
+
+void TestCsv::longRunsKeepLineOrder()
+{
+    Fixture f;
+    QVERIFY(f.valid);
+    // Long runs of "+" lines are replaced several rows per statement; the result must be that of
+    // one line after the other: a key seen twice keeps its last row, a "-" line between "+" lines
+    // removes only the rows before it.
+    QByteArray text;
+    QMap<int, QString> expected;
+    for (int line = 0; line < 300; ++line) {
+        if (line == 170) {
+            text += "OBJ;FNM;-;scene;gone;\n";
+            for (auto it = expected.begin(); it != expected.end();)
+                it = it.value().endsWith(QLatin1String("|gone")) ? expected.erase(it) : it + 1;
+            continue;
+        }
+        const int key = line % 130;
+        const QString scene = line < 170 && line % 7 == 0 ? QStringLiteral("gone") : QStringLiteral("kept");
+        text += QStringLiteral("OBJ;FNM;+;%1;file %2 é;%3;%2;\n").arg(key).arg(line).arg(scene).toUtf8();
+        expected[key] = QStringLiteral("%1|file %2 é|%3").arg(key).arg(line).arg(scene);
+    }
+    const QString file = writeFile(QStringLiteral("long.CSV"), text);
+    QVERIFY(CIODataBase().importFile(file, f.gv));
+    QSqlQuery query(QSqlDatabase::database(f.gv->connOBJ));
+    QVERIFY(query.exec("SELECT key, file, scene FROM FNM ORDER BY key"));
+    QStringList rows;
+    while (query.next())
+        rows << QStringLiteral("%1|%2|%3")
+                    .arg(query.value(0).toInt())
+                    .arg(query.value(1).toString(), query.value(2).toString());
+    QCOMPARE(rows, QStringList(expected.values()));
+
+    // A row that fails in the middle of a long run takes the whole file back.
+    const QStringList before = dumpAll(f);
+    QByteArray failing = "GEN;APT;-;ukey;LFPG;\n";
+    for (int line = 0; line < 200; ++line)
+        failing += QStringLiteral("OBJ;FNM;+;%1;f;s;1;\n")
+                       .arg(line == 150 ? QStringLiteral("abc") : QString::number(line + 500))
+                       .toUtf8();
+    writeFile(file, failing);
+    f.prompts.asked.clear();
+    QVERIFY(!CIODataBase().importFile(file, f.gv));
+    QCOMPARE(f.prompts.asked.size(), 1);
+    QCOMPARE(f.prompts.asked.first().title, QStringLiteral("SQL Error"));
+    QCOMPARE(dumpAll(f), before);
 }
 
 void TestCsv::blankLinesAndLooseEndsAreRead()
