@@ -845,7 +845,8 @@ void TestCsv::longRunsKeepLineOrder()
                 it = it.value().endsWith(QLatin1String("|gone")) ? expected.erase(it) : it + 1;
             continue;
         }
-        const int key = line % 130;
+        // Some keys come back on the very next line, inside one statement's rows.
+        const int key = (line % 25 == 1 ? line - 1 : line) % 130;
         const QString scene = line < 170 && line % 7 == 0 ? QStringLiteral("gone") : QStringLiteral("kept");
         text += QStringLiteral("OBJ;FNM;+;%1;file %2 é;%3;%2;\n").arg(key).arg(line).arg(scene).toUtf8();
         expected[key] = QStringLiteral("%1|file %2 é|%3").arg(key).arg(line).arg(scene);
