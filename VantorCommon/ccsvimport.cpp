@@ -346,8 +346,8 @@ bool CCsvImport::prepare()
         const QString connection = m_settings->*t.connection;
         if (!openDatabase(connection, t.code, op.lineNumber))
             return false;
-        switch (op.kind) {
         // One prepared statement per table and kind, reused by every line.
+        switch (op.kind) {
         case Kind::Replace:
             op.statement = statement(connection, op.kind, op.table, -1, [&] { return t.replaceSql(); });
             break;

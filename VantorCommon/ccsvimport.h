@@ -32,7 +32,7 @@ public:
     bool confirmDeletions();
     bool apply();
 
-    // The three steps and apply() together.
+    // The three checks, then apply().
     bool run(const QByteArray& text);
 
     int replaceCount() const { return m_replaceCount; }
