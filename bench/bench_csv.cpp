@@ -58,6 +58,7 @@ public:
         return false;
     }
     QColor color(QWidget*, const QColor&, const QString&) override { return {}; }
+    int exec(QDialog*) override { return 0; }
 };
 
 struct Setup
