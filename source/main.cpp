@@ -1,19 +1,22 @@
-#include "csceneryglobalvar.h"
-#include "sqlmgr.h"
+#include "cstartup.h"
+#include "mainwindow.h"
 
 #include <QApplication>
 #include <QDebug>
+#include <QFile>
+#include <QLocale>
+#include <QTranslator>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    CSceneryGlobalVar* settings = CSceneryGlobalVar::instance();
-    settings->dirVantor = QDir::current();
-    settings->dirVantor.cdUp();
-    settings->dirVantor.cdUp();
-    settings->init();
-    qDebug() << "GEN" << settings->connGEN << "M3D" << settings->connM3D << "OBJ" << settings->connOBJ << "TXY"
-             << settings->connTXY << "WPT" << settings->connWPT << "ROUTE" << settings->connRTE;
-    CSceneryGlobalVar::destroyInstance();
-    return 0;
+    // Nothing writes this file any more; an old one would only mislead.
+    QFile::remove(QStringLiteral("scenery_debug.log"));
+    const QString localeName = QLocale::system().name();
+    qDebug() << "locale" << localeName;
+    QTranslator translator;
+    CStartup::installTranslator(&translator, CStartup::languageOf(localeName));
+    MainWindow w;
+    w.show();
+    return app.exec();
 }

@@ -20,6 +20,22 @@ inline double planLongitude(double lonArcsec)
     return lonArcsec;
 }
 
+// Brings a longitude in arc-seconds from a map page into the stored range [0, 1296000]: while
+// above a full turn subtract one, while below 0 add one, so a full turn itself stays.
+inline double wrapStoredLongitude(double lonArcsec)
+{
+    if (lonArcsec > 1296000.0) {
+        lonArcsec = std::fmod(lonArcsec, 1296000.0);
+        if (lonArcsec == 0.0)
+            lonArcsec = 1296000.0;
+    } else if (lonArcsec < 0.0) {
+        lonArcsec = std::fmod(lonArcsec, 1296000.0) + 1296000.0;
+        if (lonArcsec >= 1296000.0)
+            lonArcsec = 0.0;
+    }
+    return lonArcsec + 0.0; // + 0.0 turns -0 into 0
+}
+
 // Plan position in feet of a position in arc-seconds: x east, y south of the reference point.
 inline QPointF latLonToScene(double latArcsec, double lonArcsec)
 {

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+class QTranslator;
+
+// What the program decides from the system language at start: the translation and the 3D page.
+class CStartup
+{
+public:
+    // The language of a locale name: the text before its first "_" ("fr" for "fr_FR").
+    static QString languageOf(const QString& localeName);
+    static QString systemLanguage();
+    // Anything but French gets the English texts, loaded from "vantorscenery_en" in the working
+    // directory and installed on the application. A missing file leaves the French texts.
+    // Returns whether the translator was installed.
+    static bool installTranslator(QTranslator* translator, const QString& language);
+    // The file name of the 3D map page for the language, with its leading "/".
+    static QString map3DPage(const QString& language);
+    static QString map2DPage();
+};

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QWidget>
+
+class CObject3D;
+class CSceneryGlobalVar;
+namespace Ui {
+class CView3DProp;
+}
+
+// The property panel of a placed 3D object: its names, models, position and heading. The main
+// window listens to the position and heading boxes and applies them to the open 3D project.
+class CView3DProp : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit CView3DProp(QWidget* parent = nullptr);
+    ~CView3DProp() override;
+
+    // Shows the object; the panel keeps it, without owning it, until the next call.
+    void setItem(CObject3D* shown);
+    void updateView();
+    void loadModels(CObject3D* shown);
+
+    CSceneryGlobalVar* settings;
+    Ui::CView3DProp* ui;
+    CObject3D* object = nullptr;
+
+signals:
+    void changed3D(bool value);
+
+private slots:
+    void on_spinHeading_valueChanged(double value);
+    void on_hsHeading_sliderMoved(int position);
+    void on_cbL100_toggled(bool checked);
+    void on_cbL10_toggled(bool checked);
+    void on_cbL1_toggled(bool checked);
+    void on_pbChg3DType_clicked();
+
+private:
+    void setHeading(double heading);
+    void setPositionStep(double arcsec);
+};

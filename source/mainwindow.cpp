@@ -1,0 +1,690 @@
+#include "mainwindow.h"
+
+#include "cairport.h"
+#include "cmapscript.h"
+#include "cobject3d.h"
+#include "cscenery3d.h"
+#include "cscenerybridge.h"
+#include "csceneryglobalvar.h"
+#include "cstartup.h"
+#include "ctaxiscene.h"
+#include "cuserprompt.h"
+#include "cview3dprop.h"
+#include "cviewapronprop.h"
+#include "cviewedgeprop.h"
+#include "cviewnodeprop.h"
+#include "cviewsignprop.h"
+#include "mywebpage.h"
+#include "planprojection.h"
+#include "ui_cview3dprop.h"
+#include "ui_mainwindow.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDebug>
+#include <QFileInfo>
+#include <QGraphicsLineItem>
+#include <QLabel>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlQueryModel>
+#include <QSqlRecord>
+#include <QStackedLayout>
+#include <QUrl>
+#include <QWebFrame>
+
+#include <cmath>
+
+namespace {
+
+constexpr int kMapType2D = 1;
+constexpr int kMapType3D = 2;
+const char* const kVersion = "0.1";
+
+// 15000 feet of latitude in arc-seconds: how far the 2D page may be panned from the reference point.
+constexpr double kPanLimitArcsec = 148.12095087493992;
+
+// A folder the program cannot use: an empty stored path is as missing as one that does not exist.
+bool isMissing(const QDir& folder)
+{
+    return folder.path().isEmpty() || !folder.exists();
+}
+
+// A number the page returned; a page still loading, without "map" or failing gives none.
+bool pageNumber(const QVariant& value, double* number)
+{
+    switch (value.userType()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        break;
+    default:
+        return false;
+    }
+    const double n = value.toDouble();
+    if (!std::isfinite(n))
+        return false;
+    *number = n;
+    return true;
+}
+
+bool finite(std::initializer_list<double> values)
+{
+    for (double v : values) {
+        if (!std::isfinite(v))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWindow)
+{
+    qDebug() << "\n\n-------------------->\nStarting VantorScenery"
+             << QDateTime::currentDateTime().toString(QStringLiteral("yy-MM-dd hh:mm:ss"));
+    settings = CSceneryGlobalVar::instance();
+    checkFolders();
+    settings->init();
+
+    // The images live in the static library; make sure the linker keeps them.
+    Q_INIT_RESOURCE(images);
+    ui->setupUi(this);
+
+    settings->mapCenterLon = settings->refLon;
+    settings->mapCenterLat = settings->refLatS;
+    settings->cosRefLat = std::cos(settings->refLatS / 3600.0 * 0.017453292519943295);
+    settings->lwDebug = ui->lwDebug;
+
+    // The plan view lies over the 2D map page; being transparent, it lets the page show through.
+    auto* stack = new QStackedLayout;
+    stack->addWidget(ui->map2D);
+    stack->addWidget(ui->taxiView);
+    stack->setStackingMode(QStackedLayout::StackAll);
+    stack->setCurrentWidget(ui->taxiView);
+    ui->tab2D->setLayout(stack);
+
+    settings->prop3DEnabled = false;
+    setWindowTitle(tr("Vantor Scenery - version %1").arg(QLatin1String(kVersion)));
+
+    taxiScene = new CTaxiScene(this);
+    ui->taxiView->setScene(taxiScene);
+    auto* rubberLine = new QGraphicsLineItem;
+    rubberLine->setZValue(1000);
+    taxiScene->rubberLine = rubberLine;
+    taxiScene->setSceneRect(-30000, -30000, 60000, 60000);
+
+    const QString programDir = QCoreApplication::applicationDirPath();
+    ui->map2D->setPage(new myWebPage);
+    ui->map2D->load(QUrl::fromLocalFile(programDir + CStartup::map2DPage()));
+    ui->map3D->setPage(new myWebPage);
+    ui->map3D->load(QUrl::fromLocalFile(programDir + CStartup::map3DPage(CStartup::systemLanguage())));
+
+    settings->swProperties = ui->swProperties;
+    settings->viewEdgeProp = new CViewEdgeProp;
+    settings->viewNodeProp = new CViewNodeProp;
+    settings->view3DProp = new CView3DProp;
+    settings->viewApronProp = new CViewApronProp;
+    settings->viewSignProp = new CViewSignProp;
+    ui->swProperties->addWidget(settings->viewEdgeProp);
+    ui->swProperties->addWidget(settings->viewNodeProp);
+    ui->swProperties->addWidget(settings->view3DProp);
+    ui->swProperties->addWidget(settings->viewApronProp);
+    ui->swProperties->addWidget(settings->viewSignProp);
+
+    initStatusBar();
+    enable3DProjectButtons(false);
+    enable2DProjectControls(false);
+    enableAptExportButtons(false);
+    qDebug() << "Start ended";
+
+    setupAirportForms();
+    scenery3D = nullptr;
+    navigating = false;
+
+    bridge = new CSceneryBridge(this);
+    connect(ui->map3D->page(), SIGNAL(sendData(QString)), this, SLOT(sReceiveData(QString)));
+    connect(ui->map3D, SIGNAL(loadFinished(bool)), this, SLOT(sReadDataSQL()));
+    connect(ui->map3D->page()->mainFrame(), SIGNAL(javaScriptWindowObjectCleared()), this,
+            SLOT(sPopulateJavaScriptWindowObject()));
+    connect(ui->taxiView, SIGNAL(aMousePos(QPointF)), this, SLOT(sMousePosLbl(QPointF)));
+    connect(ui->taxiView, SIGNAL(aWheelZoom(int)), this, SLOT(sWheelZoom(int)));
+    connect(ui->taxiView, SIGNAL(aCenterOn()), this, SLOT(sCenterAt()));
+    connect(ui->taxiView, SIGNAL(aResize()), this, SLOT(sResizeView()));
+    connect(ui->taxiView, SIGNAL(aCenterOn(QPointF)), this, SLOT(sCenterAtPos(QPointF)));
+    if (airport)
+        connect(airport, SIGNAL(aEvaluateJS(QString, int)), this, SLOT(sEvaluateJS(QString, int)));
+    const Ui::CView3DProp* panel3D = settings->view3DProp->ui;
+    connect(panel3D->spinHeading, SIGNAL(valueChanged(double)), this, SLOT(sRotatePoly(double)));
+    connect(panel3D->sbLat, SIGNAL(valueChanged(double)), this, SLOT(sChange3DObjLat(double)));
+    connect(panel3D->sbLon, SIGNAL(valueChanged(double)), this, SLOT(sChange3DObjLon(double)));
+    connect(taxiScene, SIGNAL(aItemChanged()), this, SLOT(sItemChanged()));
+    firstLoadCentring = connect(ui->map3D, &QWebView::loadFinished, this, [this] {
+        disconnect(firstLoadCentring);
+        centerGoogleMap(settings->centerLat, settings->centerLon, kMapType3D);
+    });
+
+    sceneListModel = new QSqlQueryModel(this);
+    if (!settings->connOBJ.isEmpty()) {
+        sceneListModel->setQuery(QStringLiteral("SELECT DISTINCT scene FROM FNM ORDER BY scene"),
+                                 QSqlDatabase::database(settings->connOBJ));
+    }
+    ui->lv3DSceneList->setModel(sceneListModel);
+
+    fill2DProjectList();
+
+    for (QWidget* field : {static_cast<QWidget*>(ui->leRwy_rhla), static_cast<QWidget*>(ui->leRwy_rhlo),
+                           static_cast<QWidget*>(ui->leRwy_rlla), static_cast<QWidget*>(ui->leRwy_rllo),
+                           static_cast<QWidget*>(ui->leApt_alat), static_cast<QWidget*>(ui->leApt_alon)})
+        field->installEventFilter(this);
+
+    ui->gbTest2D->hide();
+    ui->gbTest3D->hide();
+
+    setupCountrySelector();
+}
+
+MainWindow::~MainWindow()
+{
+    double latD = 0;
+    double lonD = 0;
+    if (read3DCenter(&latD, &lonD)) {
+        settings->centerLat = latD;
+        settings->centerLon = lonD;
+    }
+    CSceneryGlobalVar::destroyInstance();
+    settings = nullptr;
+
+    // Released only now: the scene's own destructor would save the settings too, before the
+    // 3D map's centre had been read.
+    QWebPage* pages[] = {ui->map2D->page(), ui->map3D->page()};
+    delete ui;
+    ui = nullptr;
+    for (QWebPage* page : pages) {
+        page->disconnect(this);
+        delete page;
+    }
+    delete countryModel;
+    delete taxiScene;
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::checkFolders()
+{
+    // The answer is taken as it is, a cancelled question included; nothing is saved here.
+    const auto ask = [](const QString& caption) {
+        return CUserPrompt::existingDirectory(nullptr, caption, QCoreApplication::applicationDirPath());
+    };
+    settings->dirVantor = QDir::current();
+    qDebug() << "dirVantor" << QDir::currentPath();
+    settings->dirVantor.cdUp();
+    settings->dirVantor.cdUp();
+    qDebug() << "dirVantor" << settings->dirVantor.path();
+    if (!QFileInfo(settings->dirVantor.filePath(QStringLiteral("AeroVantor.exe"))).isFile()) {
+        qDebug() << "dirVantor not found";
+        settings->dirVantor.setPath(ask(QObject::tr("Sélectionner le répertoire de Aero Vantor")));
+    }
+    qDebug() << "dirVantor" << settings->dirVantor.path();
+
+    if (isMissing(settings->dirProject)) {
+        qDebug() << "dirProject not found";
+        settings->dirProject.setPath(ask(QObject::tr("Sélectionner le répertoire de projets")));
+    }
+    qDebug() << "dirProject" << settings->dirProject.path();
+
+    if (isMissing(settings->dirWork)) {
+        qDebug() << "dirWork not found";
+        settings->dirWork.setPath(ask(QObject::tr("Sélectionner le répertoire de travail")));
+    }
+    qDebug() << "dirWork" << settings->dirWork.path();
+}
+
+void MainWindow::fill2DProjectList()
+{
+    // A cancelled folder question leaves no project folder; "" would otherwise read as ".".
+    if (settings->dirProject.path().isEmpty())
+        return;
+    // The folder itself (its "." entry) and every entry directly inside it, but not its parent.
+    const QFileInfoList entries =
+        settings->dirProject.entryInfoList(QDir::AllEntries | QDir::NoDotDot, QDir::Unsorted);
+    for (const QFileInfo& entry : entries) {
+        if (!entry.isDir())
+            continue;
+        const QDir folder(entry.filePath(), QStringLiteral("*.xml"), QDir::Unsorted);
+        for (const QFileInfo& match : folder.entryInfoList())
+            ui->lw2DSceneList->addItem(match.filePath());
+    }
+    ui->lw2DSceneList->sortItems(Qt::AscendingOrder);
+}
+
+void MainWindow::setupCountrySelector()
+{
+    countryCombo = new QComboBox;
+    countryModel = new QSqlQueryModel;
+    if (!settings->connGEN.isEmpty()) {
+        countryModel->setQuery(QStringLiteral("SELECT cnam, cuid FROM CTY ORDER BY cnam"),
+                               QSqlDatabase::database(settings->connGEN));
+        // The saved row may lie beyond the first batch the model reads.
+        while (countryModel->canFetchMore())
+            countryModel->fetchMore();
+    }
+    countryCombo->setModel(countryModel);
+    countryCombo->setCurrentIndex(settings->country);
+    ui->mainToolBar->addWidget(countryCombo);
+    // Connected only now, so that selecting the saved row sends nothing: the 3D page gets its
+    // markers when it has loaded.
+    connect(countryCombo, SIGNAL(currentIndexChanged(QString)), this, SLOT(sReadDataSQL()));
+}
+
+QVariant MainWindow::evaluateJavaScript(const QString& script, int mapType)
+{
+    QWebView* view = nullptr;
+    if (mapType == kMapType3D)
+        view = ui->map3D;
+    else if (mapType == kMapType2D)
+        view = ui->map2D;
+    if (!view)
+        return QVariant();
+    return view->page()->mainFrame()->evaluateJavaScript(script);
+}
+
+bool MainWindow::read3DCenter(double* latD, double* lonD)
+{
+    double lat = 0;
+    double lon = 0;
+    if (!pageNumber(evaluateJavaScript(QStringLiteral("map.getCenter().lat()"), kMapType3D), &lat) ||
+        !pageNumber(evaluateJavaScript(QStringLiteral("map.getCenter().lng()"), kMapType3D), &lon))
+        return false;
+    *latD = lat;
+    *lonD = lon;
+    return true;
+}
+
+void MainWindow::initStatusBar()
+{
+    posLabel = new QLabel;
+    ui->statusBar->addPermanentWidget(posLabel, 0);
+    zoomLabel = new QLabel;
+    ui->statusBar->addPermanentWidget(zoomLabel, 0);
+}
+
+void MainWindow::enable3DProjectButtons(bool enable)
+{
+    ui->btn3DProjectSave->setEnabled(enable);
+    ui->btn3DProjectDelete->setEnabled(enable);
+    ui->btn3DProjectExport->setEnabled(enable);
+    ui->btn3DCloseProject->setEnabled(enable);
+}
+
+void MainWindow::enable2DProjectControls(bool enable)
+{
+    ui->btn2DProjectSave->setEnabled(enable);
+    ui->btn2DProjectClose->setEnabled(enable);
+    ui->btnUpdateTXI->setEnabled(enable);
+    ui->btnDelTaxi->setEnabled(enable);
+    ui->gb2DZoom->setEnabled(enable);
+    ui->gb2DInsert->setEnabled(enable);
+    ui->gb2DTaxi->setEnabled(enable);
+    ui->gb2DPoly->setEnabled(enable);
+    // Borders and signs are read from project files only.
+    ui->btnInsertSign->setEnabled(false);
+    ui->btnInsertBorder->setEnabled(false);
+}
+
+void MainWindow::enableAptExportButtons(bool enable)
+{
+    ui->btnExportAllApt->setEnabled(enable);
+    ui->btnExportAPT->setEnabled(enable);
+    ui->btnExportRWY->setEnabled(enable);
+    ui->btnExportCOM->setEnabled(enable);
+    ui->btnExportILS->setEnabled(enable);
+    ui->btnExportTaxiPoly->setEnabled(enable);
+}
+
+void MainWindow::setupAirportForms() {}
+
+// ---- Bridge to the map pages ----
+
+void MainWindow::sEvaluateJS(QString script, int mapType)
+{
+    evaluateJavaScript(script, mapType == kMapType3D ? kMapType3D : kMapType2D);
+}
+
+void MainWindow::sPopulateJavaScriptWindowObject()
+{
+    ui->map3D->page()->mainFrame()->addToJavaScriptWindowObject(QStringLiteral("Scenery"), bridge);
+}
+
+void MainWindow::sReceiveData(QString msg)
+{
+    qWarning() << "MainWindow::receiveData" << msg;
+}
+
+void MainWindow::sReadDataSQL()
+{
+    // The 3D page may finish loading before the country selector exists.
+    if (!countryCombo || !countryModel)
+        return;
+    const int row = countryCombo->currentIndex();
+    settings->country = row;
+    const QString cuid = countryModel->record(row).value(QStringLiteral("cuid")).toString();
+    QSqlQuery query(QSqlDatabase::database(settings->connGEN));
+    query.prepare(QStringLiteral("SELECT iden, alat, alon FROM APT WHERE ctry = ?"));
+    query.addBindValue(cuid);
+    if (!query.exec()) {
+        // The markers on the page stay: an error is no reason to empty the map.
+        qWarning() << "MainWindow::sReadDataSQL" << query.lastError().text();
+        return;
+    }
+    evaluateJavaScript(CMapScript::countryMarkers(query), kMapType3D);
+}
+
+void MainWindow::sSomething(QString param)
+{
+    qDebug() << param;
+}
+
+void MainWindow::sMapCenterApt()
+{
+    if (airport)
+        airport->centerMap();
+}
+
+void MainWindow::sMapEditApt(QString)
+{
+    if (airport)
+        airport->setEditable(!airport->editable);
+}
+
+void MainWindow::sMoveApt(double latD, double lonD)
+{
+    if (airport)
+        airport->moveApt(latD * 3600.0, wrapStoredLongitude(lonD * 3600.0));
+}
+
+void MainWindow::sRwyDrag(QString name, double latD, double lonD)
+{
+    if (airport)
+        airport->dragRunwayEnd(name, latD * 3600.0, wrapStoredLongitude(lonD * 3600.0));
+}
+
+void MainWindow::sRwyDragEnd(QString name)
+{
+    if (airport)
+        airport->updateQFU(name);
+}
+
+void MainWindow::sMapMoveScene(double latS, double lonS, double latD, double lonD)
+{
+    if (!scenery3D || !finite({latS, lonS, latD, lonD}))
+        return;
+    settings->object3DCounter = 0;
+    const double dLon = (lonD - lonS) * 3600.0;
+    const double dLat = (latD - latS) * 3600.0;
+    scenery3D->translateScene(QPointF(dLon, dLat));
+    scenery3D->updateMap();
+    if (airport) {
+        airport->refreshRwy();
+        airport->moveAirport(dLon, dLat);
+        airport->moveRunways(dLon, dLat);
+    }
+    evaluateJavaScript(QStringLiteral("show3DPoly(true)"), kMapType3D);
+    if (airport)
+        airport->setLastApt();
+    scenery3D->setChanged(true);
+}
+
+void MainWindow::showObjectProperties()
+{
+    settings->swProperties->setCurrentWidget(settings->view3DProp);
+    settings->prop3DEnabled = false;
+    settings->view3DProp->setItem(scenery3D->curObj);
+    settings->prop3DEnabled = true;
+    ui->toolBox->setCurrentIndex(3);
+}
+
+void MainWindow::sAdd3DObjToScenery(double latD, double lonD)
+{
+    if (!scenery3D || !finite({latD, lonD}))
+        return;
+    if (scenery3D->add3DObjWithDialog(latD, lonD))
+        showObjectProperties();
+}
+
+void MainWindow::sDup3DObjet(QString param, double latD, double lonD)
+{
+    if (!scenery3D || !finite({latD, lonD}))
+        return;
+    if (scenery3D->dup3DObj(CObject3D::markerModelName(param), latD, lonD))
+        showObjectProperties();
+}
+
+void MainWindow::sDel3DObjFromScenery(QString param)
+{
+    if (scenery3D)
+        scenery3D->del3DObj(param);
+}
+
+void MainWindow::sMovePoly(QString name, double latD, double lonD)
+{
+    if (!scenery3D || !finite({latD, lonD}))
+        return;
+    // A name without a number, or with the number of an object that is gone, names no object.
+    int id = -1;
+    if (!CObject3D::splitMarkerName(name, nullptr, &id) || !scenery3D->object(id))
+        return;
+    scenery3D->movePoly(id, latD, lonD);
+}
+
+void MainWindow::sMapEditScene()
+{
+    if (scenery3D)
+        scenery3D->toggleDraggable();
+}
+
+// ---- Map centring and status bar ----
+
+void MainWindow::centerGoogleMap(double latD, double lonD, int scenery2D)
+{
+    const QString script = CMapScript::setCenter(latD, lonD);
+    if (!script.isEmpty())
+        evaluateJavaScript(script, scenery2D);
+}
+
+void MainWindow::sCenterAt()
+{
+    ui->taxiView->centerOn(0, 0);
+    settings->mapCenterLon = settings->refLon;
+    settings->mapCenterLat = settings->refLatS;
+    centerGoogleMap(settings->refLatS / 3600.0, planLongitude(settings->refLon) / 3600.0, kMapType2D);
+}
+
+void MainWindow::sCenterAt(QPointF position)
+{
+    settings->mapCenterLon = position.x();
+    settings->mapCenterLat = position.y();
+    centerGoogleMap(position.y() / 3600.0, position.x() / 3600.0, kMapType3D);
+    centerGoogleMap(settings->refLatS / 3600.0, settings->refLon / 3600.0, kMapType2D);
+}
+
+void MainWindow::sCenterAtPos(QPointF pos)
+{
+    if (!airport)
+        return;
+    // Each axis is tested on its own against the whole arc-seconds of its distance from the
+    // reference point; the page is centred again either way.
+    const double newLat = settings->mapCenterLat - pos.y() / FEET_PER_ARCSEC;
+    if (std::fabs(std::trunc(newLat - settings->refLatS)) <= kPanLimitArcsec)
+        settings->mapCenterLat = newLat;
+    const double newLon = settings->mapCenterLon + pos.x() / FEET_PER_ARCSEC / settings->cosRefLat;
+    if (std::fabs(std::trunc(newLon - settings->refLon)) <= kPanLimitArcsec)
+        settings->mapCenterLon = newLon;
+    centerGoogleMap(settings->mapCenterLat / 3600.0, planLongitude(settings->mapCenterLon) / 3600.0, kMapType2D);
+}
+
+void MainWindow::sResizeView()
+{
+    const QString script2D = CMapScript::resizeAndCenter(settings->mapCenterLat / 3600.0,
+                                                         planLongitude(settings->mapCenterLon) / 3600.0);
+    if (!script2D.isEmpty())
+        evaluateJavaScript(script2D, kMapType2D);
+    // A page that yields no centre (still loading, failed) keeps the saved one, and is not sent
+    // to 0, 0.
+    double latD = 0;
+    double lonD = 0;
+    if (!read3DCenter(&latD, &lonD))
+        return;
+    settings->centerLat = latD;
+    settings->centerLon = lonD;
+    evaluateJavaScript(CMapScript::resizeAndCenter(latD, lonD), kMapType3D);
+}
+
+void MainWindow::sMapMoveMouse(double latD, double lonD)
+{
+    posLabel->setText(tr("lat/lon %1 %2 - lat/lon %3 %4")
+                          .arg(settings->longitudeToDms(lonD * 3600.0, true),
+                               settings->latitudeToDms(latD * 3600.0, true))
+                          .arg(latD, 7, 'f', 5, QLatin1Char('0'))
+                          .arg(lonD, 7, 'f', 5, QLatin1Char('0')));
+}
+
+// ---- Slots whose behaviour comes with the airport records, the shell commands, the 2D plan and
+// the 3D projects ----
+
+void MainWindow::sItemChanged() {}
+void MainWindow::sMapNewApt(double, double) {}
+void MainWindow::sShowAptProperties(QString) {}
+void MainWindow::sShowObjProperties(QString, bool) {}
+void MainWindow::sMapLoadScene() {}
+void MainWindow::sWheelZoom(int) {}
+void MainWindow::sNotYet() {}
+void MainWindow::sSetMainButton() {}
+void MainWindow::sViewProperties(QGraphicsItem*) {}
+void MainWindow::sMousePosLbl(QPointF) {}
+void MainWindow::sRotatePoly(double) {}
+void MainWindow::sChange3DObjLat(double) {}
+void MainWindow::sChange3DObjLon(double) {}
+
+void MainWindow::on_btn3DProjectNew_clicked() {}
+void MainWindow::on_btn3DProjectSave_clicked() {}
+void MainWindow::on_btn3DProjectExport_clicked() {}
+void MainWindow::on_btn3DProjectImport_clicked() {}
+void MainWindow::on_btn3DProjectDelete_clicked() {}
+void MainWindow::on_btn2DProjectOpen_clicked() {}
+void MainWindow::on_btn2DProjectNew_clicked() {}
+void MainWindow::on_btn2DProjectSave_clicked() {}
+void MainWindow::on_btn2DProjectClose_clicked() {}
+void MainWindow::on_btnUpdateTXI_clicked() {}
+void MainWindow::on_btnZoomIn_clicked() {}
+void MainWindow::on_btnZoomOut_clicked() {}
+void MainWindow::on_btnInsertApron_clicked() {}
+void MainWindow::on_btnInsertBorder_clicked() {}
+void MainWindow::on_btnInsertTaxi_clicked() {}
+void MainWindow::on_btnInsertSign_clicked() {}
+void MainWindow::on_btnReadPolyFromDB_clicked() {}
+void MainWindow::on_btnCleanPolyFromDB_clicked() {}
+void MainWindow::on_cbShowCenterMarking_clicked() {}
+void MainWindow::on_cbShowCenterLighting_clicked() {}
+void MainWindow::on_cbShowSideMarking_clicked() {}
+void MainWindow::on_cbShowSideLighting_clicked() {}
+void MainWindow::on_cbShowNode_clicked() {}
+void MainWindow::on_cbShowMesh_clicked() {}
+void MainWindow::on_cbShowProperties_triggered() {}
+void MainWindow::on_tabWScene_currentChanged(int) {}
+void MainWindow::on_twMenuBar_currentChanged(int) {}
+void MainWindow::on_twNodeEdge_itemClicked(QTreeWidgetItem*, int) {}
+void MainWindow::on_lw2DSceneList_itemDoubleClicked(QListWidgetItem*) {}
+
+void MainWindow::on_btn3DCloseProject_clicked() {}
+void MainWindow::on_btn3DObjectExport_clicked() {}
+void MainWindow::on_btn3DObjectImport_clicked() {}
+void MainWindow::on_btnDAEObjectImport_clicked() {}
+void MainWindow::on_btnAcceptTranslate_clicked() {}
+void MainWindow::on_btnResetTranslate_clicked() {}
+void MainWindow::on_btnTestScript_clicked() {}
+void MainWindow::on_btnDelTaxi_clicked() {}
+void MainWindow::on_btnTestScript2D_clicked() {}
+void MainWindow::on_btnImportApt_clicked() {}
+void MainWindow::on_btnExportAllNAV_clicked() {}
+void MainWindow::on_btnExportWPT_clicked() {}
+
+void MainWindow::on_btnExportAllApt_clicked() {}
+void MainWindow::on_btnExportAPT_clicked() {}
+void MainWindow::on_btnExportRWY_clicked() {}
+void MainWindow::on_btnExportILS_clicked() {}
+void MainWindow::on_btnExportCOM_clicked() {}
+void MainWindow::on_btnExportTaxiPoly_clicked() {}
+void MainWindow::on_btnSubmitAllApt_clicked() {}
+void MainWindow::on_btnAptAdd_clicked() {}
+void MainWindow::on_btnAptSubmit_clicked() {}
+void MainWindow::on_btnAptRevert_clicked() {}
+void MainWindow::on_btnAptDel_clicked() {}
+void MainWindow::on_btnIlsSubmit_clicked() {}
+void MainWindow::on_btnIlsDel_clicked() {}
+void MainWindow::on_btnIlsRevert_clicked() {}
+void MainWindow::on_btnIlsNext_clicked() {}
+void MainWindow::on_btnIlsPrev_clicked() {}
+void MainWindow::on_btnRwySubmit_clicked() {}
+void MainWindow::on_btnRwyAdd_clicked() {}
+void MainWindow::on_btnRwyDel_clicked() {}
+void MainWindow::on_btnRwyRevert_clicked() {}
+void MainWindow::on_btnRwyNext_clicked() {}
+void MainWindow::on_btnRwyPrev_clicked() {}
+void MainWindow::on_btnILSHi_clicked() {}
+void MainWindow::on_btnILSLo_clicked() {}
+void MainWindow::on_btnComSubmit_clicked() {}
+void MainWindow::on_btnComAdd_clicked() {}
+void MainWindow::on_btnComDel_clicked() {}
+void MainWindow::on_btnComRevert_clicked() {}
+void MainWindow::on_btnComNext_clicked() {}
+void MainWindow::on_btnComPrev_clicked() {}
+
+void MainWindow::on_actionOptions_triggered() {}
+void MainWindow::on_actionA_propos_de_Vantor_Scenery_triggered() {}
+void MainWindow::on_actionA_propos_de_Qt_triggered() {}
+void MainWindow::on_toolBox_currentChanged(int) {}
+
+void MainWindow::on_leApt_atyp_currentIndexChanged(int) {}
+void MainWindow::on_leApt_ctry_currentIndexChanged(int) {}
+void MainWindow::on_cbILSList_currentIndexChanged(int) {}
+void MainWindow::on_cbRwyList_currentIndexChanged(int) {}
+void MainWindow::on_cbCOMList_currentIndexChanged(int) {}
+void MainWindow::on_leApt_alat_valueChanged(double) {}
+void MainWindow::on_leApt_alon_valueChanged(double) {}
+void MainWindow::on_leApt_aele_valueChanged(double) {}
+void MainWindow::on_leApt_amag_valueChanged(double) {}
+void MainWindow::on_leIls_ialt_valueChanged(double) {}
+void MainWindow::on_leIls_freq_valueChanged(double) {}
+void MainWindow::on_leRwy_rhht_valueChanged(double) {}
+void MainWindow::on_leRwy_rhhd_valueChanged(double) {}
+void MainWindow::on_leRwy_rhmh_valueChanged(double) {}
+void MainWindow::on_leRwy_rlht_valueChanged(double) {}
+void MainWindow::on_leRwy_rlhd_valueChanged(double) {}
+void MainWindow::on_leRwy_rlmh_valueChanged(double) {}
+void MainWindow::on_leCom_frq1_valueChanged(double) {}
+void MainWindow::on_leRwy_rwid_valueChanged(int) {}
+void MainWindow::on_leRwy_rhdt_valueChanged(int) {}
+void MainWindow::on_leRwy_rlth_valueChanged(int) {}
+void MainWindow::on_leApt_ukey_textChanged(const QString&) {}
+void MainWindow::on_leApt_iden_textChanged(const QString&) {}
+void MainWindow::on_leApt_name_textChanged(const QString&) {}
+void MainWindow::on_leIls_irwy_textChanged(const QString&) {}
+void MainWindow::on_leIls_iils_textChanged(const QString&) {}
+void MainWindow::on_leIls_name_textChanged(const QString&) {}
+void MainWindow::on_leRwy_rhid_textChanged(const QString&) {}
+void MainWindow::on_leRwy_rlid_textChanged(const QString&) {}
+void MainWindow::on_leCom_cnam_textChanged(const QString&) {}
+void MainWindow::on_ed3DSearchScn_textChanged(const QString&) {}
+void MainWindow::on_edSearchApt_editingFinished() {}
+
+void MainWindow::on_lv3DSceneDetail_clicked(const QModelIndex&) {}
+void MainWindow::on_lv3DSceneList_doubleClicked(const QModelIndex&) {}

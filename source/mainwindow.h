@@ -1,0 +1,235 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QModelIndex>
+#include <QPointF>
+#include <QString>
+#include <QVariant>
+
+class CAirport;
+class CScenery3D;
+class CSceneryBridge;
+class CSceneryGlobalVar;
+class CTaxiScene;
+class QComboBox;
+class QGraphicsItem;
+class QLabel;
+class QListWidgetItem;
+class QSqlQueryModel;
+class QTreeWidgetItem;
+
+namespace Ui {
+class MainWindow;
+}
+
+// The one window of the program: the form with its tool strip, side panel and scene tabs, the two
+// map pages with the bridge between them and the program, and the slots of every subsystem.
+//
+// MapType: 1 names the 2D map page (map2D), 2 the 3D map page (map3D).
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+
+    // The page's "Scenery" object calls the page slots, two of which are protected.
+    friend class CSceneryBridge;
+
+public:
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    // Runs a script in the page that mapType names and returns what its last expression yields;
+    // any other mapType runs nothing and returns an invalid value.
+    QVariant evaluateJavaScript(const QString& script, int mapType);
+
+    void initStatusBar();
+    void enable3DProjectButtons(bool enable);
+    void enable2DProjectControls(bool enable);
+    void enableAptExportButtons(bool enable);
+    void setupAirportForms();
+
+    Ui::MainWindow* ui = nullptr;
+    CSceneryGlobalVar* settings = nullptr;
+    CTaxiScene* taxiScene = nullptr;
+    CAirport* airport = nullptr;
+    CScenery3D* scenery3D = nullptr;
+    QComboBox* countryCombo = nullptr;
+    QSqlQueryModel* countryModel = nullptr;
+    QLabel* posLabel = nullptr;
+    QLabel* zoomLabel = nullptr;
+    QSqlQueryModel* sceneListModel = nullptr;
+    bool navigating = false;
+
+public slots:
+    void sItemChanged();
+    void sEvaluateJS(QString script, int mapType);
+    void sCenterAt(QPointF position);
+    void sMapCenterApt();
+    void sMapNewApt(double latD, double lonD);
+    void sAdd3DObjToScenery(double latD, double lonD);
+    void sDup3DObjet(QString param, double latD, double lonD);
+    void sMapEditApt(QString param);
+    void sMapEditScene();
+    void sDel3DObjFromScenery(QString param);
+    void sShowAptProperties(QString name);
+    void sMapMoveScene(double latS, double lonS, double latD, double lonD);
+    void sSomething(QString param);
+    void sShowObjProperties(QString name, bool map);
+    void sRwyDragEnd(QString name);
+    void sRwyDrag(QString name, double latD, double lonD);
+    void sMapMoveMouse(double latD, double lonD);
+
+protected slots:
+    void sMapLoadScene();
+    void sWheelZoom(int step);
+    void centerGoogleMap(double latD, double lonD, int scenery2D);
+    void sCenterAt();
+    void sCenterAtPos(QPointF pos);
+    void sResizeView();
+    void sNotYet();
+    void sSetMainButton();
+    void sViewProperties(QGraphicsItem* item);
+    void sMousePosLbl(QPointF pos);
+    void sMoveApt(double latD, double lonD);
+    void sMovePoly(QString name, double latD, double lonD);
+    void sRotatePoly(double angle);
+    void sChange3DObjLat(double value);
+    void sChange3DObjLon(double value);
+    void sReadDataSQL();
+    void sPopulateJavaScriptWindowObject();
+    void sReceiveData(QString msg);
+
+    void on_btn3DProjectNew_clicked();
+    void on_btn3DProjectSave_clicked();
+    void on_btn3DProjectExport_clicked();
+    void on_btn3DProjectImport_clicked();
+    void on_btn3DProjectDelete_clicked();
+    void on_btn2DProjectOpen_clicked();
+    void on_btn2DProjectNew_clicked();
+    void on_btn2DProjectSave_clicked();
+    void on_btn2DProjectClose_clicked();
+    void on_btnUpdateTXI_clicked();
+    void on_btnZoomIn_clicked();
+    void on_btnZoomOut_clicked();
+    void on_btnInsertApron_clicked();
+    void on_btnInsertBorder_clicked();
+    void on_btnInsertTaxi_clicked();
+    void on_btnInsertSign_clicked();
+    void on_btnReadPolyFromDB_clicked();
+    void on_btnCleanPolyFromDB_clicked();
+    void on_cbShowCenterMarking_clicked();
+    void on_cbShowCenterLighting_clicked();
+    void on_cbShowSideMarking_clicked();
+    void on_cbShowSideLighting_clicked();
+    void on_cbShowNode_clicked();
+    void on_cbShowMesh_clicked();
+    void on_cbShowProperties_triggered();
+    void on_tabWScene_currentChanged(int index);
+    void on_twMenuBar_currentChanged(int index);
+    void on_twNodeEdge_itemClicked(QTreeWidgetItem* item, int column);
+    void on_lw2DSceneList_itemDoubleClicked(QListWidgetItem* item);
+
+private slots:
+    // Tool strip.
+    void on_btn3DCloseProject_clicked();
+    void on_btn3DObjectExport_clicked();
+    void on_btn3DObjectImport_clicked();
+    void on_btnDAEObjectImport_clicked();
+    void on_btnAcceptTranslate_clicked();
+    void on_btnResetTranslate_clicked();
+    void on_btnTestScript_clicked();
+    void on_btnDelTaxi_clicked();
+    void on_btnTestScript2D_clicked();
+    void on_btnImportApt_clicked();
+    void on_btnExportAllNAV_clicked();
+    void on_btnExportWPT_clicked();
+
+    // Airport page.
+    void on_btnExportAllApt_clicked();
+    void on_btnExportAPT_clicked();
+    void on_btnExportRWY_clicked();
+    void on_btnExportILS_clicked();
+    void on_btnExportCOM_clicked();
+    void on_btnExportTaxiPoly_clicked();
+    void on_btnSubmitAllApt_clicked();
+    void on_btnAptAdd_clicked();
+    void on_btnAptSubmit_clicked();
+    void on_btnAptRevert_clicked();
+    void on_btnAptDel_clicked();
+    void on_btnIlsSubmit_clicked();
+    void on_btnIlsDel_clicked();
+    void on_btnIlsRevert_clicked();
+    void on_btnIlsNext_clicked();
+    void on_btnIlsPrev_clicked();
+    void on_btnRwySubmit_clicked();
+    void on_btnRwyAdd_clicked();
+    void on_btnRwyDel_clicked();
+    void on_btnRwyRevert_clicked();
+    void on_btnRwyNext_clicked();
+    void on_btnRwyPrev_clicked();
+    void on_btnILSHi_clicked();
+    void on_btnILSLo_clicked();
+    void on_btnComSubmit_clicked();
+    void on_btnComAdd_clicked();
+    void on_btnComDel_clicked();
+    void on_btnComRevert_clicked();
+    void on_btnComNext_clicked();
+    void on_btnComPrev_clicked();
+
+    // Menu actions and the tool box.
+    void on_actionOptions_triggered();
+    void on_actionA_propos_de_Vantor_Scenery_triggered();
+    void on_actionA_propos_de_Qt_triggered();
+    void on_toolBox_currentChanged(int index);
+
+    // Record lists and fields.
+    void on_leApt_atyp_currentIndexChanged(int index);
+    void on_leApt_ctry_currentIndexChanged(int index);
+    void on_cbILSList_currentIndexChanged(int index);
+    void on_cbRwyList_currentIndexChanged(int index);
+    void on_cbCOMList_currentIndexChanged(int index);
+    void on_leApt_alat_valueChanged(double value);
+    void on_leApt_alon_valueChanged(double value);
+    void on_leApt_aele_valueChanged(double value);
+    void on_leApt_amag_valueChanged(double value);
+    void on_leIls_ialt_valueChanged(double value);
+    void on_leIls_freq_valueChanged(double value);
+    void on_leRwy_rhht_valueChanged(double value);
+    void on_leRwy_rhhd_valueChanged(double value);
+    void on_leRwy_rhmh_valueChanged(double value);
+    void on_leRwy_rlht_valueChanged(double value);
+    void on_leRwy_rlhd_valueChanged(double value);
+    void on_leRwy_rlmh_valueChanged(double value);
+    void on_leCom_frq1_valueChanged(double value);
+    void on_leRwy_rwid_valueChanged(int value);
+    void on_leRwy_rhdt_valueChanged(int value);
+    void on_leRwy_rlth_valueChanged(int value);
+    void on_leApt_ukey_textChanged(const QString& text);
+    void on_leApt_iden_textChanged(const QString& text);
+    void on_leApt_name_textChanged(const QString& text);
+    void on_leIls_irwy_textChanged(const QString& text);
+    void on_leIls_iils_textChanged(const QString& text);
+    void on_leIls_name_textChanged(const QString& text);
+    void on_leRwy_rhid_textChanged(const QString& text);
+    void on_leRwy_rlid_textChanged(const QString& text);
+    void on_leCom_cnam_textChanged(const QString& text);
+    void on_ed3DSearchScn_textChanged(const QString& text);
+    void on_edSearchApt_editingFinished();
+
+    // Scene lists.
+    void on_lv3DSceneDetail_clicked(const QModelIndex& index);
+    void on_lv3DSceneList_doubleClicked(const QModelIndex& index);
+
+private:
+    void checkFolders();
+    void fill2DProjectList();
+    void setupCountrySelector();
+    void showObjectProperties();
+    // The 3D page's centre in degrees; false when the page yields no number for either axis.
+    bool read3DCenter(double* latD, double* lonD);
+
+    CSceneryBridge* bridge = nullptr;
+    // Centres the 3D page on the saved centre after its first load only.
+    QMetaObject::Connection firstLoadCentring;
+};
