@@ -143,6 +143,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     enableAptExportButtons(false);
     qDebug() << "Start ended";
 
+    airport = new CAirport(taxiScene);
     setupAirportForms();
     scenery3D = nullptr;
     navigating = false;
@@ -215,6 +216,8 @@ MainWindow::~MainWindow()
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    if (editPositionOnPress(watched, event))
+        return true;
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -349,8 +352,6 @@ void MainWindow::enableAptExportButtons(bool enable)
     ui->btnExportILS->setEnabled(enable);
     ui->btnExportTaxiPoly->setEnabled(enable);
 }
-
-void MainWindow::setupAirportForms() {}
 
 // ---- Bridge to the map pages ----
 
@@ -561,8 +562,6 @@ void MainWindow::sMapMoveMouse(double latD, double lonD)
 // the 3D projects ----
 
 void MainWindow::sItemChanged() {}
-void MainWindow::sMapNewApt(double, double) {}
-void MainWindow::sShowAptProperties(QString) {}
 void MainWindow::sShowObjProperties(QString, bool) {}
 void MainWindow::sMapLoadScene() {}
 void MainWindow::sWheelZoom(int) {}
@@ -623,68 +622,13 @@ void MainWindow::on_btnExportRWY_clicked() {}
 void MainWindow::on_btnExportILS_clicked() {}
 void MainWindow::on_btnExportCOM_clicked() {}
 void MainWindow::on_btnExportTaxiPoly_clicked() {}
-void MainWindow::on_btnSubmitAllApt_clicked() {}
-void MainWindow::on_btnAptAdd_clicked() {}
-void MainWindow::on_btnAptSubmit_clicked() {}
-void MainWindow::on_btnAptRevert_clicked() {}
-void MainWindow::on_btnAptDel_clicked() {}
-void MainWindow::on_btnIlsSubmit_clicked() {}
-void MainWindow::on_btnIlsDel_clicked() {}
-void MainWindow::on_btnIlsRevert_clicked() {}
-void MainWindow::on_btnIlsNext_clicked() {}
-void MainWindow::on_btnIlsPrev_clicked() {}
-void MainWindow::on_btnRwySubmit_clicked() {}
-void MainWindow::on_btnRwyAdd_clicked() {}
-void MainWindow::on_btnRwyDel_clicked() {}
-void MainWindow::on_btnRwyRevert_clicked() {}
-void MainWindow::on_btnRwyNext_clicked() {}
-void MainWindow::on_btnRwyPrev_clicked() {}
-void MainWindow::on_btnILSHi_clicked() {}
-void MainWindow::on_btnILSLo_clicked() {}
-void MainWindow::on_btnComSubmit_clicked() {}
-void MainWindow::on_btnComAdd_clicked() {}
-void MainWindow::on_btnComDel_clicked() {}
-void MainWindow::on_btnComRevert_clicked() {}
-void MainWindow::on_btnComNext_clicked() {}
-void MainWindow::on_btnComPrev_clicked() {}
 
 void MainWindow::on_actionOptions_triggered() {}
 void MainWindow::on_actionA_propos_de_Vantor_Scenery_triggered() {}
 void MainWindow::on_actionA_propos_de_Qt_triggered() {}
 void MainWindow::on_toolBox_currentChanged(int) {}
 
-void MainWindow::on_leApt_atyp_currentIndexChanged(int) {}
-void MainWindow::on_leApt_ctry_currentIndexChanged(int) {}
-void MainWindow::on_cbILSList_currentIndexChanged(int) {}
-void MainWindow::on_cbRwyList_currentIndexChanged(int) {}
-void MainWindow::on_cbCOMList_currentIndexChanged(int) {}
-void MainWindow::on_leApt_alat_valueChanged(double) {}
-void MainWindow::on_leApt_alon_valueChanged(double) {}
-void MainWindow::on_leApt_aele_valueChanged(double) {}
-void MainWindow::on_leApt_amag_valueChanged(double) {}
-void MainWindow::on_leIls_ialt_valueChanged(double) {}
-void MainWindow::on_leIls_freq_valueChanged(double) {}
-void MainWindow::on_leRwy_rhht_valueChanged(double) {}
-void MainWindow::on_leRwy_rhhd_valueChanged(double) {}
-void MainWindow::on_leRwy_rhmh_valueChanged(double) {}
-void MainWindow::on_leRwy_rlht_valueChanged(double) {}
-void MainWindow::on_leRwy_rlhd_valueChanged(double) {}
-void MainWindow::on_leRwy_rlmh_valueChanged(double) {}
-void MainWindow::on_leCom_frq1_valueChanged(double) {}
-void MainWindow::on_leRwy_rwid_valueChanged(int) {}
-void MainWindow::on_leRwy_rhdt_valueChanged(int) {}
-void MainWindow::on_leRwy_rlth_valueChanged(int) {}
-void MainWindow::on_leApt_ukey_textChanged(const QString&) {}
-void MainWindow::on_leApt_iden_textChanged(const QString&) {}
-void MainWindow::on_leApt_name_textChanged(const QString&) {}
-void MainWindow::on_leIls_irwy_textChanged(const QString&) {}
-void MainWindow::on_leIls_iils_textChanged(const QString&) {}
-void MainWindow::on_leIls_name_textChanged(const QString&) {}
-void MainWindow::on_leRwy_rhid_textChanged(const QString&) {}
-void MainWindow::on_leRwy_rlid_textChanged(const QString&) {}
-void MainWindow::on_leCom_cnam_textChanged(const QString&) {}
 void MainWindow::on_ed3DSearchScn_textChanged(const QString&) {}
-void MainWindow::on_edSearchApt_editingFinished() {}
 
 void MainWindow::on_lv3DSceneDetail_clicked(const QModelIndex&) {}
 void MainWindow::on_lv3DSceneList_doubleClicked(const QModelIndex&) {}

@@ -232,4 +232,25 @@ private:
     CSceneryBridge* bridge = nullptr;
     // Centres the 3D page on the saved centre after its first load only.
     QMetaObject::Connection firstLoadCentring;
+
+    // ---- Airport records: forms, choice, creation, deletion (mainwindowairport.cpp) ----
+    bool confirmCloseAirport();
+    void updateSubmitStyles();
+    void markAptDirty();
+    void markComDirty();
+    void markRwyDirty();
+    void markIlsDirty();
+    void commitFocusedField();
+    void showFirstRecords();
+    void enableRecordFrames(bool newAirport);
+    bool removeShownRecord(int table, const QString& question);
+    void addIls(bool highEnd);
+    bool editPositionOnPress(QObject* watched, QEvent* event);
+    void clearPlanItems();
+    void init2DView();
+    void clear2DScene();
+
+    QSqlQueryModel* aptCountryModel = nullptr;
+    bool fillingForms = false;
+    bool searchingApt = false;
 };

@@ -1,0 +1,959 @@
+// The main window's side of the airport records: the forms of the "Aéroport" page bound to the
+// airport object's models, their buttons, choosing, creating and deleting an airport, and the
+// position dialog of the six position fields.
+
+#include "mainwindow.h"
+
+#include "cairport.h"
+#include "cdialoglatlon.h"
+#include "crecorddelegate.h"
+#include "csceneryglobalvar.h"
+#include "ctaxiscene.h"
+#include "cuserprompt.h"
+#include "planprojection.h"
+#include "ui_mainwindow.h"
+
+#include <QApplication>
+#include <QDataWidgetMapper>
+#include <QDebug>
+#include <QGraphicsLineItem>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlQueryModel>
+#include <QSqlRelationalTableModel>
+
+#include <cmath>
+
+namespace {
+
+constexpr int kMapType2D = 1;
+constexpr int kMapType3D = 2;
+constexpr double kDegToRad = 0.017453292519943295;
+
+// The columns of the simulator's tables that the forms show.
+enum AptColumn {
+    AptUkey = 1,
+    AptIden = 3,
+    AptName = 4,
+    AptCtry = 5,
+    AptAtyp = 8,
+    AptAlat = 9,
+    AptAlon = 10,
+    AptAele = 11,
+    AptAmag = 17
+};
+enum ComColumn { ComCnam = 3, ComCtyp = 4, ComFrq1 = 5 };
+enum RwyColumn {
+    RwyRlen = 2,
+    RwyRwid = 3,
+    RwyRhid = 13,
+    RwyRhla = 14,
+    RwyRhlo = 15,
+    RwyRhht = 16,
+    RwyRhhd = 17,
+    RwyRhmh = 18,
+    RwyRlid = 42,
+    RwyRlla = 43,
+    RwyRllo = 44,
+    RwyRlht = 45,
+    RwyRlhd = 46,
+    RwyRlmh = 47
+};
+enum IlsColumn { IlsIrwy = 3, IlsIils = 4, IlsName = 5, IlsIalt = 9, IlsFreq = 10 };
+
+// The record tables, as removeShownRecord names them.
+enum RecordTable { TableCom, TableRwy, TableIls };
+
+const char* const kDirtyStyle = "QToolButton {background-color: rgb(255, 118, 108)}";
+const char* const kCleanStyle = "QToolButton {}";
+
+QVariant cell(const QAbstractItemModel* model, int row, int column)
+{
+    return model->data(model->index(row, column), Qt::EditRole);
+}
+
+struct Mapping
+{
+    QWidget* widget;
+    int column;
+};
+
+void addMappings(QDataWidgetMapper* mapper, std::initializer_list<Mapping> mappings)
+{
+    for (const Mapping& m : mappings)
+        mapper->addMapping(m.widget, m.column);
+}
+
+QString submitStyle(bool dirty)
+{
+    return QLatin1String(dirty ? kDirtyStyle : kCleanStyle);
+}
+
+} // namespace
+
+// ---- Forms ----
+
+void MainWindow::setupAirportForms()
+{
+    // The models, the mappers and the two type lookups come from the airport object; the widgets
+    // are ours.
+    airport->createModels(this);
+    const QSqlDatabase gen = QSqlDatabase::database(settings->connGEN);
+
+    // Where a combo box shows a lookup, a stored value the lookup does not hold must show as no
+    // entry and be written back unchanged, not as the entry of the record shown before.
+    for (QDataWidgetMapper* mapper : {airport->aptMapper, airport->comMapper}) {
+        QAbstractItemDelegate* stock = mapper->itemDelegate();
+        mapper->setItemDelegate(new CRecordDelegate(mapper));
+        delete stock;
+    }
+
+    if (QSqlTableModel* types = airport->aptModel->relationModel(AptAtyp)) {
+        ui->leApt_atyp->setModel(types);
+        ui->leApt_atyp->setModelColumn(types->fieldIndex(QStringLiteral("name")));
+    }
+    aptCountryModel = new QSqlQueryModel(this);
+    aptCountryModel->setQuery(QStringLiteral("SELECT cuid FROM CTY"), gen);
+    // A country beyond the model's first batch must be found too.
+    while (aptCountryModel->canFetchMore())
+        aptCountryModel->fetchMore();
+    ui->leApt_ctry->setModel(aptCountryModel);
+    addMappings(airport->aptMapper, {{ui->leApt_ukey, AptUkey},
+                                     {ui->leApt_iden, AptIden},
+                                     {ui->leApt_name, AptName},
+                                     {ui->leApt_ctry, AptCtry},
+                                     {ui->leApt_atyp, AptAtyp},
+                                     {ui->leApt_alat, AptAlat},
+                                     {ui->leApt_alon, AptAlon},
+                                     {ui->leApt_aele, AptAele},
+                                     {ui->leApt_amag, AptAmag}});
+
+    if (QSqlTableModel* types = airport->comModel->relationModel(ComCtyp)) {
+        ui->leCom_ctyp->setModel(types);
+        ui->leCom_ctyp->setModelColumn(types->fieldIndex(QStringLiteral("name")));
+    }
+    addMappings(airport->comMapper, {{ui->leCom_cnam, ComCnam}, {ui->leCom_ctyp, ComCtyp}, {ui->leCom_frq1, ComFrq1}});
+    ui->cbCOMList->setModel(airport->comModel);
+    ui->cbCOMList->setModelColumn(ComCnam);
+
+    addMappings(airport->rwyMapper, {{ui->leRwy_rlen, RwyRlen},
+                                     {ui->leRwy_rwid, RwyRwid},
+                                     {ui->leRwy_rhid, RwyRhid},
+                                     {ui->leRwy_rhla, RwyRhla},
+                                     {ui->leRwy_rhlo, RwyRhlo},
+                                     {ui->leRwy_rhht, RwyRhht},
+                                     {ui->leRwy_rhhd, RwyRhhd},
+                                     {ui->leRwy_rhmh, RwyRhmh},
+                                     {ui->leRwy_rlid, RwyRlid},
+                                     {ui->leRwy_rlla, RwyRlla},
+                                     {ui->leRwy_rllo, RwyRllo},
+                                     {ui->leRwy_rlht, RwyRlht},
+                                     {ui->leRwy_rlhd, RwyRlhd},
+                                     {ui->leRwy_rlmh, RwyRlmh}});
+    ui->cbRwyList->setModel(airport->rwyModel);
+    ui->cbRwyList->setModelColumn(RwyRlid);
+
+    addMappings(airport->ilsMapper, {{ui->leIls_irwy, IlsIrwy},
+                                     {ui->leIls_iils, IlsIils},
+                                     {ui->leIls_name, IlsName},
+                                     {ui->leIls_ialt, IlsIalt},
+                                     {ui->leIls_freq, IlsFreq}});
+    ui->cbILSList->setModel(airport->ilsModel);
+    ui->cbILSList->setModelColumn(IlsIils);
+
+    // A press on the text of a spin box reaches its line edit, not the box the constructor
+    // watches; the position dialog must open there too.
+    for (QDoubleSpinBox* box : {ui->leApt_alat, ui->leApt_alon, ui->leRwy_rhla, ui->leRwy_rhlo, ui->leRwy_rlla,
+                                ui->leRwy_rllo}) {
+        if (QLineEdit* text = box->findChild<QLineEdit*>())
+            text->installEventFilter(this);
+    }
+}
+
+void MainWindow::updateSubmitStyles()
+{
+    ui->btnAptSubmit->setStyleSheet(submitStyle(airport->aptDirty));
+    ui->btnComSubmit->setStyleSheet(submitStyle(airport->comDirty));
+    ui->btnIlsSubmit->setStyleSheet(submitStyle(airport->ilsDirty));
+    ui->btnRwySubmit->setStyleSheet(submitStyle(airport->rwyDirty));
+    ui->btnSubmitAllApt->setStyleSheet(
+        submitStyle(airport->aptDirty || airport->comDirty || airport->rwyDirty || airport->ilsDirty));
+}
+
+void MainWindow::markAptDirty()
+{
+    if (!airport || fillingForms || !ui->frameApt2->isEnabled())
+        return;
+    airport->aptDirty = true;
+    updateSubmitStyles();
+}
+
+void MainWindow::markComDirty()
+{
+    if (airport && !fillingForms && ui->frameCom2->isEnabled() && !navigating) {
+        airport->comDirty = true;
+        updateSubmitStyles();
+    }
+    navigating = false;
+}
+
+void MainWindow::markRwyDirty()
+{
+    if (!airport || fillingForms || !ui->frameRunway2->isEnabled())
+        return;
+    airport->rwyDirty = true;
+    updateSubmitStyles();
+}
+
+void MainWindow::markIlsDirty()
+{
+    if (!airport || fillingForms || !ui->frameIls2->isEnabled())
+        return;
+    airport->ilsDirty = true;
+    updateSubmitStyles();
+}
+
+void MainWindow::commitFocusedField()
+{
+    // A field hands its value to the model when it loses the focus; the submit buttons take no
+    // focus, so the field still being edited is committed here, or its value would be left out.
+    QDataWidgetMapper* const mappers[] = {airport->aptMapper, airport->comMapper, airport->rwyMapper,
+                                          airport->ilsMapper};
+    for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget()) {
+        for (QDataWidgetMapper* mapper : mappers) {
+            const int column = mapper->mappedSection(w);
+            if (column < 0)
+                continue;
+            const int row = mapper->currentIndex();
+            if (row >= 0)
+                mapper->itemDelegate()->setModelData(w, mapper->model(), mapper->model()->index(row, column));
+            return;
+        }
+    }
+}
+
+void MainWindow::showFirstRecords()
+{
+    // A model that was selected again has left its mapper without a row: later edits would go
+    // nowhere. The records shown are the stored ones, so showing them marks nothing.
+    fillingForms = true;
+    airport->aptMapper->toFirst();
+    airport->comMapper->toFirst();
+    airport->rwyMapper->toFirst();
+    airport->ilsMapper->toFirst();
+    ui->cbCOMList->setCurrentIndex(airport->comMapper->currentIndex());
+    ui->cbRwyList->setCurrentIndex(airport->rwyMapper->currentIndex());
+    ui->cbILSList->setCurrentIndex(airport->ilsMapper->currentIndex());
+    fillingForms = false;
+}
+
+void MainWindow::enableRecordFrames(bool newAirport)
+{
+    for (QWidget* frame : {ui->frameApt, ui->frameCom, ui->frameRunway, ui->frameIls, ui->frameApt2})
+        frame->setEnabled(true);
+    ui->frameCom2->setEnabled(!newAirport && airport->comModel->rowCount() > 0);
+    ui->frameRunway2->setEnabled(newAirport || airport->rwyModel->rowCount() > 0);
+    ui->frameIls2->setEnabled(!newAirport && airport->ilsModel->rowCount() > 0);
+}
+
+// ---- Submit, revert, delete ----
+
+void MainWindow::on_btnSubmitAllApt_clicked()
+{
+    commitFocusedField();
+    if (ui->leApt_iden->text().isEmpty()) {
+        CUserPrompt::warning(nullptr, tr("Saisie incomplète"),
+                             tr("Vous devez saisir le code OACI avant de sauvegarder."));
+        return;
+    }
+    const bool saved = airport->submitAllApt();
+    showFirstRecords();
+    if (saved)
+        updateSubmitStyles();
+}
+
+void MainWindow::on_btnAptSubmit_clicked()
+{
+    commitFocusedField();
+    if (airport->submitApt()) {
+        airport->aptDirty = false;
+        updateSubmitStyles();
+    }
+}
+
+void MainWindow::on_btnComSubmit_clicked()
+{
+    commitFocusedField();
+    if (airport->submitCom()) {
+        airport->comDirty = false;
+        updateSubmitStyles();
+    }
+}
+
+void MainWindow::on_btnRwySubmit_clicked()
+{
+    commitFocusedField();
+    if (airport->submitRwy()) {
+        airport->rwyDirty = false;
+        updateSubmitStyles();
+    }
+}
+
+void MainWindow::on_btnIlsSubmit_clicked()
+{
+    commitFocusedField();
+    if (airport->submitIls()) {
+        airport->ilsDirty = false;
+        updateSubmitStyles();
+    }
+}
+
+namespace {
+
+// Drops the cached changes of the row the mapper shows and shows its stored values again, a value
+// typed but not yet handed to the model included.
+void revertShownRow(QSqlTableModel* model, QDataWidgetMapper* mapper)
+{
+    const int row = mapper->currentIndex();
+    if (row >= 0)
+        model->revertRow(row);
+    // Reverting a record never submitted removes its row.
+    if (mapper->currentIndex() < 0)
+        mapper->toFirst();
+    mapper->revert();
+}
+
+} // namespace
+
+// Each revert drops the changes of the shown row only; the flag then tells whether other rows of
+// the table still hold changes, so that none is written unseen by a later submit.
+
+void MainWindow::on_btnAptRevert_clicked()
+{
+    if (!airport->aptDirty)
+        return;
+    revertShownRow(airport->aptModel, airport->aptMapper);
+    airport->aptDirty = airport->aptModel->isDirty();
+    updateSubmitStyles();
+}
+
+void MainWindow::on_btnComRevert_clicked()
+{
+    if (!airport->comDirty)
+        return;
+    revertShownRow(airport->comModel, airport->comMapper);
+    ui->cbCOMList->setCurrentIndex(airport->comMapper->currentIndex());
+    airport->comDirty = airport->comModel->isDirty();
+    updateSubmitStyles();
+}
+
+void MainWindow::on_btnRwyRevert_clicked()
+{
+    if (!airport->rwyDirty)
+        return;
+    revertShownRow(airport->rwyModel, airport->rwyMapper);
+    ui->cbRwyList->setCurrentIndex(airport->rwyMapper->currentIndex());
+    airport->refreshRwy();
+    airport->rwyDirty = airport->rwyModel->isDirty();
+    updateSubmitStyles();
+}
+
+void MainWindow::on_btnIlsRevert_clicked()
+{
+    if (!airport->ilsDirty)
+        return;
+    revertShownRow(airport->ilsModel, airport->ilsMapper);
+    ui->cbILSList->setCurrentIndex(airport->ilsMapper->currentIndex());
+    airport->ilsDirty = airport->ilsModel->isDirty();
+    updateSubmitStyles();
+}
+
+bool MainWindow::removeShownRecord(int table, const QString& question)
+{
+    QSqlTableModel* model = nullptr;
+    QDataWidgetMapper* mapper = nullptr;
+    bool (CAirport::*submit)() = nullptr;
+    bool* dirty = nullptr;
+    switch (table) {
+    case TableCom:
+        model = airport->comModel, mapper = airport->comMapper, submit = &CAirport::submitCom;
+        dirty = &airport->comDirty;
+        break;
+    case TableRwy:
+        model = airport->rwyModel, mapper = airport->rwyMapper, submit = &CAirport::submitRwy;
+        dirty = &airport->rwyDirty;
+        break;
+    default:
+        model = airport->ilsModel, mapper = airport->ilsMapper, submit = &CAirport::submitIls;
+        dirty = &airport->ilsDirty;
+        break;
+    }
+    const int row = mapper->currentIndex();
+    if (model->rowCount() == 0 || row < 0)
+        return false;
+    const QString ident = cell(airport->aptModel, 0, AptIden).toString();
+    if (CUserPrompt::warning(this, QStringLiteral("Attention"), question.arg(ident),
+                             QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+        return false;
+    model->removeRow(row);
+    mapper->submit();
+    // A refused removal waits in the cache for the next submit of the table, and says so.
+    if (!(airport->*submit)())
+        *dirty = true;
+    return true;
+}
+
+void MainWindow::on_btnComDel_clicked()
+{
+    if (!removeShownRecord(TableCom, tr("Vous allez supprimer une fréquence COM de l'aéroport %1.\n"
+                                        "L'opération est irréversible.\nVoulez vous continuer ?")))
+        return;
+    if (airport->comModel->rowCount() == 0) {
+        airport->comMapper->revert();
+        ui->frameCom2->setEnabled(false);
+    }
+    updateSubmitStyles();
+}
+
+void MainWindow::on_btnRwyDel_clicked()
+{
+    if (!removeShownRecord(TableRwy, tr("Vous allez supprimer une piste l'aéroport %1.\n Voulez vous continuer ?")))
+        return;
+    airport->refreshRwy();
+    if (airport->rwyModel->rowCount() == 0)
+        ui->frameRunway2->setEnabled(false);
+    updateSubmitStyles();
+}
+
+void MainWindow::on_btnIlsDel_clicked()
+{
+    if (!removeShownRecord(TableIls, tr("Vous allez supprimer un ILS de l'aéroport %1.\n Voulez vous continuer ?")))
+        return;
+    airport->drawIls();
+    if (airport->ilsModel->rowCount() == 0) {
+        airport->ilsMapper->revert();
+        ui->frameIls2->setEnabled(false);
+    }
+    updateSubmitStyles();
+}
+
+// ---- Lists, previous and next ----
+
+void MainWindow::on_cbCOMList_currentIndexChanged(int index)
+{
+    if (airport && airport->comMapper)
+        airport->comMapper->setCurrentIndex(index);
+}
+
+void MainWindow::on_cbRwyList_currentIndexChanged(int index)
+{
+    if (airport && airport->rwyMapper)
+        airport->rwyMapper->setCurrentIndex(index);
+}
+
+void MainWindow::on_cbILSList_currentIndexChanged(int index)
+{
+    if (airport && airport->ilsMapper)
+        airport->ilsMapper->setCurrentIndex(index);
+}
+
+void MainWindow::on_btnComPrev_clicked()
+{
+    navigating = true;
+    airport->comMapper->toPrevious();
+    ui->cbCOMList->setCurrentIndex(airport->comMapper->currentIndex());
+}
+
+void MainWindow::on_btnComNext_clicked()
+{
+    navigating = true;
+    airport->comMapper->toNext();
+    ui->cbCOMList->setCurrentIndex(airport->comMapper->currentIndex());
+}
+
+void MainWindow::on_btnRwyPrev_clicked()
+{
+    airport->rwyMapper->toPrevious();
+    ui->cbRwyList->setCurrentIndex(airport->rwyMapper->currentIndex());
+}
+
+void MainWindow::on_btnRwyNext_clicked()
+{
+    airport->rwyMapper->toNext();
+    ui->cbRwyList->setCurrentIndex(airport->rwyMapper->currentIndex());
+}
+
+void MainWindow::on_btnIlsPrev_clicked()
+{
+    airport->ilsMapper->toPrevious();
+    ui->cbILSList->setCurrentIndex(airport->ilsMapper->currentIndex());
+}
+
+void MainWindow::on_btnIlsNext_clicked()
+{
+    airport->ilsMapper->toNext();
+    ui->cbILSList->setCurrentIndex(airport->ilsMapper->currentIndex());
+}
+
+// ---- New records ----
+
+void MainWindow::on_btnComAdd_clicked()
+{
+    airport->newCom();
+    ui->cbCOMList->setCurrentIndex(airport->comMapper->currentIndex());
+    ui->frameCom2->setEnabled(true);
+    airport->comDirty = true;
+    updateSubmitStyles();
+}
+
+void MainWindow::on_btnRwyAdd_clicked()
+{
+    airport->newRwy();
+    ui->cbRwyList->setCurrentIndex(airport->rwyMapper->currentIndex());
+    ui->frameRunway2->setEnabled(true);
+    airport->editable = true;
+    airport->rwyDirty = true;
+    updateSubmitStyles();
+    airport->refreshRwy();
+}
+
+void MainWindow::addIls(bool highEnd)
+{
+    // An ILS belongs to the runway shown in the runway form.
+    if (airport->rwyMapper->currentIndex() < 0)
+        return;
+    const QString end = highEnd ? airport->newIlsHi() : airport->newIlsLo();
+    ui->cbILSList->setCurrentIndex(airport->ilsMapper->currentIndex());
+    ui->frameIls2->setEnabled(true);
+    airport->drawIls();
+    CUserPrompt::information(this, QString(), tr("Un ILS a été ajouté à la piste %1").arg(end));
+    markIlsDirty();
+}
+
+void MainWindow::on_btnILSHi_clicked()
+{
+    addIls(true);
+}
+
+void MainWindow::on_btnILSLo_clicked()
+{
+    addIls(false);
+}
+
+// ---- Change slots of the form fields ----
+
+void MainWindow::on_leApt_ukey_textChanged(const QString&)
+{
+    markAptDirty();
+}
+
+void MainWindow::on_leApt_iden_textChanged(const QString&)
+{
+    markAptDirty();
+}
+
+void MainWindow::on_leApt_name_textChanged(const QString&)
+{
+    markAptDirty();
+}
+
+void MainWindow::on_leApt_atyp_currentIndexChanged(int)
+{
+    markAptDirty();
+}
+
+void MainWindow::on_leApt_ctry_currentIndexChanged(int)
+{
+    markAptDirty();
+}
+
+void MainWindow::on_leApt_aele_valueChanged(double)
+{
+    markAptDirty();
+}
+
+void MainWindow::on_leApt_amag_valueChanged(double)
+{
+    markAptDirty();
+}
+
+void MainWindow::on_leApt_alat_valueChanged(double)
+{
+    if (!airport || !airport->comMapper)
+        return;
+    airport->updateComPositions();
+    ui->cbCOMList->setCurrentIndex(airport->comMapper->currentIndex());
+    markAptDirty();
+}
+
+void MainWindow::on_leApt_alon_valueChanged(double)
+{
+    if (!airport || !airport->comMapper)
+        return;
+    airport->updateComPositions();
+    ui->cbCOMList->setCurrentIndex(airport->comMapper->currentIndex());
+    markAptDirty();
+}
+
+void MainWindow::on_leCom_cnam_textChanged(const QString&)
+{
+    markComDirty();
+}
+
+void MainWindow::on_leCom_frq1_valueChanged(double)
+{
+    markComDirty();
+}
+
+void MainWindow::on_leRwy_rwid_valueChanged(int)
+{
+    markRwyDirty();
+}
+
+void MainWindow::on_leRwy_rhid_textChanged(const QString&)
+{
+    markRwyDirty();
+}
+
+void MainWindow::on_leRwy_rhht_valueChanged(double)
+{
+    markRwyDirty();
+}
+
+void MainWindow::on_leRwy_rhhd_valueChanged(double)
+{
+    markRwyDirty();
+}
+
+void MainWindow::on_leRwy_rhmh_valueChanged(double)
+{
+    markRwyDirty();
+}
+
+void MainWindow::on_leRwy_rhdt_valueChanged(int)
+{
+    markRwyDirty();
+}
+
+void MainWindow::on_leRwy_rlid_textChanged(const QString&)
+{
+    markRwyDirty();
+}
+
+void MainWindow::on_leRwy_rlht_valueChanged(double)
+{
+    markRwyDirty();
+}
+
+void MainWindow::on_leRwy_rlhd_valueChanged(double)
+{
+    markRwyDirty();
+}
+
+void MainWindow::on_leRwy_rlmh_valueChanged(double)
+{
+    markRwyDirty();
+}
+
+void MainWindow::on_leRwy_rlth_valueChanged(int)
+{
+    markRwyDirty();
+}
+
+void MainWindow::on_leIls_irwy_textChanged(const QString&)
+{
+    markIlsDirty();
+}
+
+void MainWindow::on_leIls_iils_textChanged(const QString&)
+{
+    markIlsDirty();
+}
+
+void MainWindow::on_leIls_name_textChanged(const QString&)
+{
+    markIlsDirty();
+}
+
+void MainWindow::on_leIls_ialt_valueChanged(double)
+{
+    markIlsDirty();
+}
+
+void MainWindow::on_leIls_freq_valueChanged(double)
+{
+    markIlsDirty();
+}
+
+// ---- Choosing, creating and deleting an airport ----
+
+bool MainWindow::confirmCloseAirport()
+{
+    if (!airport->aptDirty && !airport->comDirty && !airport->rwyDirty && !airport->ilsDirty)
+        return false;
+    const QMessageBox::StandardButton answer = CUserPrompt::warning(
+        nullptr, QStringLiteral("Attention"),
+        tr("Des modifications ont été effectuées.\nEtes vous sur de fermer %1 ?\n").arg(airport->iden),
+        QMessageBox::Ok | QMessageBox::SaveAll | QMessageBox::Discard, QMessageBox::Discard);
+    switch (answer) {
+    case QMessageBox::Ok:
+        return false;
+    case QMessageBox::SaveAll: {
+        commitFocusedField();
+        const bool saved = airport->submitAllApt();
+        showFirstRecords();
+        if (!saved)
+            return true;
+        updateSubmitStyles();
+        return false;
+    }
+    default:
+        // Discard, and a box closed without an answer: the airport stays with its changes.
+        return true;
+    }
+}
+
+void MainWindow::clearPlanItems()
+{
+    // The rubber line belongs to the scene only while an insertion is under way and must survive
+    // the clearing.
+    if (QGraphicsLineItem* rubber = taxiScene->rubberLine) {
+        if (rubber->scene() == taxiScene)
+            taxiScene->removeItem(rubber);
+    }
+    taxiScene->clear();
+}
+
+void MainWindow::init2DView()
+{
+    connect(taxiScene, SIGNAL(aSetMainButton()), this, SLOT(sSetMainButton()), Qt::UniqueConnection);
+    connect(taxiScene, SIGNAL(aViewProperties(QGraphicsItem*)), this, SLOT(sViewProperties(QGraphicsItem*)),
+            Qt::UniqueConnection);
+    // One foot of the plan at the 2D page's zoom 16; near a pole the cosine would make it endless.
+    const double cosLat = std::isfinite(settings->cosRefLat) && settings->cosRefLat > 1e-6 ? settings->cosRefLat : 1e-6;
+    const double scale = 1.0 / (cosLat * 7.82);
+    const int mapZoom = 16;
+    ui->taxiView->setTransform(QTransform::fromScale(scale, scale));
+    evaluateJavaScript(QStringLiteral("map.setZoom(%1);").arg(mapZoom), kMapType2D);
+    if (zoomLabel)
+        zoomLabel->setText(tr("Zoom %1 - %2").arg(ui->taxiView->transform().m11(), 0, 'f', 4).arg(mapZoom));
+}
+
+void MainWindow::clear2DScene()
+{
+    clearPlanItems();
+    settings->itemCounter = 0;
+    enable2DProjectControls(false);
+}
+
+void MainWindow::sShowAptProperties(QString name)
+{
+    if (!airport)
+        return;
+    if (!airport->iden.isEmpty() && confirmCloseAirport())
+        return;
+    if (name == airport->iden)
+        return;
+    const QString key = airport->ukeyFromIden(name);
+    if (key.isEmpty())
+        return;
+
+    clearPlanItems();
+    airport->iden = name;
+    airport->editable = false;
+    airport->selectAirportData(key);
+    airport->addRunwaysToScene();
+    init2DView();
+    airport->refreshRwy();
+    enableAptExportButtons(true);
+    airport->centerMap();
+    airport->setLastApt();
+    // What filling the forms marked is not a change of the user's.
+    airport->clearDirty();
+    updateSubmitStyles();
+    airport->drawIls();
+    ui->toolBox->setCurrentIndex(2);
+    enableRecordFrames(false);
+
+    const double latD = cell(airport->aptModel, 0, AptAlat).toDouble() / 3600.0;
+    const double lonD = cell(airport->aptModel, 0, AptAlon).toDouble() / 3600.0;
+    centerGoogleMap(latD, lonD, kMapType2D);
+    centerGoogleMap(latD, lonD, kMapType3D);
+    evaluateJavaScript(QStringLiteral("map.setZoom(14);"), kMapType3D);
+    evaluateJavaScript(QStringLiteral("map.setZoom(14);"), kMapType2D);
+    ui->tabWScene->setCurrentIndex(0);
+}
+
+void MainWindow::on_edSearchApt_editingFinished()
+{
+    // A box shown from here takes the focus from the field, which finishes its editing again.
+    if (searchingApt || !airport)
+        return;
+    const QString code = ui->edSearchApt->text().toUpper();
+    if (code.isEmpty())
+        return;
+    searchingApt = true;
+    QSqlQuery query(QSqlDatabase::database(settings->connGEN));
+    query.prepare(QStringLiteral("SELECT COUNT(*) FROM APT WHERE iden = ?"));
+    query.addBindValue(code);
+    if (!query.exec())
+        qWarning() << "MainWindow::on_edSearchApt_editingFinished" << query.lastError().text();
+    const bool known = query.next() && query.value(0).toInt() > 0;
+    if (known) {
+        sShowAptProperties(code);
+        ui->toolBox->setCurrentIndex(0);
+        airport->setLastApt();
+    } else {
+        CUserPrompt::information(this, tr("aéroport"), tr("L'aéroport %1 est inconnu").arg(code));
+    }
+    searchingApt = false;
+}
+
+void MainWindow::sMapNewApt(double latD, double lonD)
+{
+    // The page runs a script from the network: a position that is no position creates nothing.
+    if (!airport || !std::isfinite(latD) || !std::isfinite(lonD) || std::fabs(latD) > 90.0)
+        return;
+    if (confirmCloseAirport())
+        return;
+    QString key;
+    if (!CUserPrompt::text(this, tr("Nom du nouvel aéroport"),
+                           tr("Saisissez la clé unique du nouvel aéroport :\nPar exemple FR99999"),
+                           QStringLiteral("FR99999"), &key))
+        return;
+    key = key.trimmed().toUpper();
+    if (key.isEmpty())
+        return;
+    // Records of other tables find their airport by this key: a second airport under it would
+    // merge with the first.
+    if (airport->aptKeyExists(key)) {
+        CUserPrompt::warning(this, QStringLiteral("Attention"),
+                             tr("La clé %1 existe déjà dans GEN.db.\nL'aéroport n'a pas été créé.").arg(key));
+        return;
+    }
+    QString ident;
+    if (!CUserPrompt::text(this, tr("OACI du nouvel aéroport"), tr("Saisissez le code OACI du nouvel aéroport"),
+                           QStringLiteral("OACI"), &ident))
+        return;
+    ident = ident.trimmed().toUpper();
+    if (ident.isEmpty())
+        return;
+
+    // The plan of the previous airport must not stay under the new one.
+    clear2DScene();
+    airport->newApt(key, ident, latD, lonD);
+    ui->toolBox->setCurrentIndex(2);
+    airport->setEditable(true);
+    airport->refreshRwy();
+    enableRecordFrames(true);
+    ui->cbRwyList->setCurrentIndex(airport->rwyMapper->currentIndex());
+    ui->toolBox->setCurrentIndex(0);
+    // The new airport has no frequency or ILS yet; only its airport and runway rows wait.
+    airport->clearDirty();
+    airport->aptDirty = true;
+    airport->rwyDirty = true;
+    updateSubmitStyles();
+}
+
+void MainWindow::on_btnAptAdd_clicked()
+{
+    double latD = 0;
+    double lonD = 0;
+    // A page that yields no centre (still loading, failed) gives no place for an airport.
+    if (read3DCenter(&latD, &lonD))
+        sMapNewApt(latD, lonD);
+}
+
+void MainWindow::on_btnAptDel_clicked()
+{
+    // The airport deleted is the one chosen or created, named by its stored key: what the key
+    // field holds may be an edit not yet submitted.
+    if (airport->ukey.isEmpty())
+        return;
+    const QMessageBox::StandardButton answer = CUserPrompt::warning(
+        this, QStringLiteral("Attention"),
+        tr("Vous allez supprimer l'intégralité de l'aéroport %1 dans GEN.db.\n Voulez vous continuer ?")
+            .arg(airport->iden),
+        QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Cancel);
+    if (answer != QMessageBox::Yes)
+        return;
+    const bool deleted = airport->deleteShownAirport();
+    clear2DScene();
+    enable2DProjectControls(false);
+    if (!deleted)
+        return;
+    // The models are empty now; nothing of the deleted airport can be saved back.
+    for (QWidget* frame : {ui->frameApt, ui->frameApt2, ui->frameCom, ui->frameCom2, ui->frameRunway,
+                           ui->frameRunway2, ui->frameIls, ui->frameIls2})
+        frame->setEnabled(false);
+    enableAptExportButtons(false);
+    airport->refreshRwy();
+    updateSubmitStyles();
+}
+
+// ---- Position dialog ----
+
+bool MainWindow::editPositionOnPress(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::MouseButtonPress || !airport || !airport->aptMapper)
+        return false;
+    QObject* pressed = watched;
+    if (qobject_cast<QLineEdit*>(watched))
+        pressed = watched->parent();
+
+    struct Pair
+    {
+        QDoubleSpinBox* lat;
+        QDoubleSpinBox* lon;
+        QDataWidgetMapper* mapper;
+        bool runway;
+    };
+    const Pair pairs[] = {{ui->leApt_alat, ui->leApt_alon, airport->aptMapper, false},
+                          {ui->leRwy_rhla, ui->leRwy_rhlo, airport->rwyMapper, true},
+                          {ui->leRwy_rlla, ui->leRwy_rllo, airport->rwyMapper, true}};
+    const Pair* pair = nullptr;
+    for (const Pair& p : pairs) {
+        if (pressed == p.lat || pressed == p.lon)
+            pair = &p;
+    }
+    // A disabled form or a form without a record has no position to edit.
+    if (!pair || !pair->lat->isEnabled() || pair->mapper->currentIndex() < 0)
+        return false;
+
+    CDialogLatLon dialog(this);
+    dialog.setLatLon(pair->lat->value(), pair->lon->value());
+    if (CUserPrompt::exec(&dialog) != QDialog::Accepted)
+        return false;
+    if (!std::isfinite(dialog.lat) || !std::isfinite(dialog.lon))
+        return true;
+    pair->lat->setValue(dialog.lat);
+    pair->lon->setValue(dialog.lon);
+    // The pair goes into the record at once, as the boxes show it: the frequencies and ILS that
+    // follow it read the record, not the boxes.
+    QAbstractItemModel* model = pair->mapper->model();
+    const int row = pair->mapper->currentIndex();
+    model->setData(model->index(row, pair->mapper->mappedSection(pair->lat)), pair->lat->value());
+    model->setData(model->index(row, pair->mapper->mappedSection(pair->lon)), pair->lon->value());
+
+    if (pair->runway) {
+        airport->rwyDirty = true;
+        updateSubmitStyles();
+        airport->updateIlsPositions();
+        ui->cbILSList->setCurrentIndex(airport->ilsMapper->currentIndex());
+        airport->drawIls();
+        return true;
+    }
+    settings->refLatS = pair->lat->value();
+    settings->refLon = planLongitude(pair->lon->value());
+    settings->cosRefLat = std::cos(settings->refLatS / 3600.0 * kDegToRad);
+    sCenterAt();
+    airport->setLastApt();
+    airport->aptDirty = true;
+    updateSubmitStyles();
+    airport->updateComPositions();
+    ui->cbCOMList->setCurrentIndex(airport->comMapper->currentIndex());
+    return true;
+}
