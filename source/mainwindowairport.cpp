@@ -135,7 +135,8 @@ void MainWindow::setupAirportForms()
         ui->leCom_ctyp->setModel(types);
         ui->leCom_ctyp->setModelColumn(types->fieldIndex(QStringLiteral("name")));
     }
-    addMappings(airport->comMapper, {{ui->leCom_cnam, ComCnam}, {ui->leCom_ctyp, ComCtyp}, {ui->leCom_frq1, ComFrq1}});
+    addMappings(airport->comMapper,
+                {{ui->leCom_cnam, ComCnam}, {ui->leCom_ctyp, ComCtyp}, {ui->leCom_frq1, ComFrq1}});
     ui->cbCOMList->setModel(airport->comModel);
     ui->cbCOMList->setModelColumn(ComCnam);
 
@@ -166,8 +167,8 @@ void MainWindow::setupAirportForms()
 
     // A press on the text of a spin box reaches its line edit, not the box the constructor
     // watches; the position dialog must open there too.
-    for (QDoubleSpinBox* box : {ui->leApt_alat, ui->leApt_alon, ui->leRwy_rhla, ui->leRwy_rhlo, ui->leRwy_rlla,
-                                ui->leRwy_rllo}) {
+    for (QDoubleSpinBox* box :
+         {ui->leApt_alat, ui->leApt_alon, ui->leRwy_rhla, ui->leRwy_rhlo, ui->leRwy_rlla, ui->leRwy_rllo}) {
         if (QLineEdit* text = box->findChild<QLineEdit*>())
             text->installEventFilter(this);
     }
@@ -420,7 +421,8 @@ void MainWindow::on_btnComDel_clicked()
 
 void MainWindow::on_btnRwyDel_clicked()
 {
-    if (!removeShownRecord(TableRwy, tr("Vous allez supprimer une piste l'aéroport %1.\n Voulez vous continuer ?")))
+    if (!removeShownRecord(TableRwy,
+                           tr("Vous allez supprimer une piste l'aéroport %1.\n Voulez vous continuer ?")))
         return;
     airport->refreshRwy();
     if (airport->rwyModel->rowCount() == 0)
@@ -430,7 +432,8 @@ void MainWindow::on_btnRwyDel_clicked()
 
 void MainWindow::on_btnIlsDel_clicked()
 {
-    if (!removeShownRecord(TableIls, tr("Vous allez supprimer un ILS de l'aéroport %1.\n Voulez vous continuer ?")))
+    if (!removeShownRecord(TableIls,
+                           tr("Vous allez supprimer un ILS de l'aéroport %1.\n Voulez vous continuer ?")))
         return;
     airport->drawIls();
     if (airport->ilsModel->rowCount() == 0) {
@@ -733,7 +736,8 @@ void MainWindow::init2DView()
     connect(taxiScene, SIGNAL(aViewProperties(QGraphicsItem*)), this, SLOT(sViewProperties(QGraphicsItem*)),
             Qt::UniqueConnection);
     // One foot of the plan at the 2D page's zoom 16; near a pole the cosine would make it endless.
-    const double cosLat = std::isfinite(settings->cosRefLat) && settings->cosRefLat > 1e-6 ? settings->cosRefLat : 1e-6;
+    const double cosLat =
+        std::isfinite(settings->cosRefLat) && settings->cosRefLat > 1e-6 ? settings->cosRefLat : 1e-6;
     const double scale = 1.0 / (cosLat * 7.82);
     const int mapZoom = 16;
     ui->taxiView->setTransform(QTransform::fromScale(scale, scale));
@@ -831,12 +835,14 @@ void MainWindow::sMapNewApt(double latD, double lonD)
     // merge with the first.
     if (airport->aptKeyExists(key)) {
         CUserPrompt::warning(this, QStringLiteral("Attention"),
-                             tr("La clé %1 existe déjà dans GEN.db.\nL'aéroport n'a pas été créé.").arg(key));
+                             tr("La clé %1 existe déjà dans GEN.db.\n"
+                                "L'aéroport n'a pas été créé.")
+                                 .arg(key));
         return;
     }
     QString ident;
-    if (!CUserPrompt::text(this, tr("OACI du nouvel aéroport"), tr("Saisissez le code OACI du nouvel aéroport"),
-                           QStringLiteral("OACI"), &ident))
+    if (!CUserPrompt::text(this, tr("OACI du nouvel aéroport"),
+                           tr("Saisissez le code OACI du nouvel aéroport"), QStringLiteral("OACI"), &ident))
         return;
     ident = ident.trimmed().toUpper();
     if (ident.isEmpty())

@@ -1,0 +1,793 @@
+#include "cairport.h"
+#include "cdialoglatlon.h"
+#include "cpromptrecorder.h"
+#include "csceneryglobalvar.h"
+#include "ctaxiscene.h"
+#include "ctestinstall.h"
+#include "mainwindow.h"
+#include "planprojection.h"
+#include "ui_mainwindow.h"
+
+#include <QDataWidgetMapper>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRelationalTableModel>
+#include <QTabBar>
+#include <QWebView>
+#include <QtTest>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+const QString kDirty = QStringLiteral("QToolButton {background-color: rgb(255, 118, 108)}");
+const QString kClean = QStringLiteral("QToolButton {}");
+
+// Column numbers of the simulator's tables.
+enum { AptName = 4, AptAlat = 9, AptAlon = 10 };
+enum { ComCnam = 3, ComClat = 10, ComClon = 11 };
+enum { RwyNseq = 0, RwyRwid = 3, RwyRhla = 14, RwyRhlo = 15, RwyRlla = 43, RwyRllo = 44 };
+enum { IlsName = 5, IlsIlat = 7, IlsIlon = 8 };
+
+QSqlDatabase gen(const MainWindow& w)
+{
+    return QSqlDatabase::database(w.settings->connGEN);
+}
+
+bool exec(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {})
+{
+    QSqlQuery query(db);
+    query.prepare(sql);
+    for (const QVariant& v : values)
+        query.addBindValue(v);
+    if (!query.exec()) {
+        qWarning() << sql << query.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+QVariant scalar(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {})
+{
+    QSqlQuery query(db);
+    query.prepare(sql);
+    for (const QVariant& v : values)
+        query.addBindValue(v);
+    if (!query.exec() || !query.next())
+        return QVariant();
+    return query.value(0);
+}
+
+int rows(const QSqlDatabase& db, const char* table, const char* column, const QString& key)
+{
+    return scalar(db,
+                  QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?")
+                      .arg(QLatin1String(table), QLatin1String(column)),
+                  {key})
+        .toInt();
+}
+
+QStringList lookupRows(const QSqlDatabase& db, const QString& table)
+{
+    QStringList out;
+    QSqlQuery query(db);
+    query.exec(QStringLiteral("SELECT id, name FROM %1").arg(table));
+    while (query.next())
+        out << QStringLiteral("%1 %2").arg(query.value(0).toInt()).arg(query.value(1).toString());
+    return out;
+}
+
+QVariant cell(const QAbstractItemModel* model, int row, int column)
+{
+    return model->data(model->index(row, column), Qt::EditRole);
+}
+
+// What the form's delegate does when the user leaves a field: the field's value goes into the
+// model's cache.
+void leaveField(QDataWidgetMapper* mapper, QWidget* field)
+{
+    emit mapper->itemDelegate()->commitData(field);
+}
+
+QStringList scripts(const QSignalSpy& spy)
+{
+    QStringList out;
+    for (const QList<QVariant>& call : spy)
+        out << call.at(0).toString();
+    return out;
+}
+
+// The record counts of one airport in the four tables, as "APT COM RWY ILS".
+QString recordCounts(const QSqlDatabase& db, const QString& key)
+{
+    return QStringLiteral("%1 %2 %3 %4")
+        .arg(rows(db, "APT", "ukey", key))
+        .arg(rows(db, "COM", "capt", key))
+        .arg(rows(db, "RWY", "rapt", key))
+        .arg(rows(db, "ILS", "iapt", key));
+}
+
+// The main window on the current installation, once its two map pages have finished loading
+// (there are none beside the test, so they fail at once), so that no load is still under way when
+// the window goes.
+class Window : public MainWindow
+{
+public:
+    Window()
+    {
+        QSignalSpy loaded2D(ui->map2D, &QWebView::loadFinished);
+        QSignalSpy loaded3D(ui->map3D, &QWebView::loadFinished);
+        if (!QTest::qWaitFor([&] { return !loaded2D.isEmpty() && !loaded3D.isEmpty(); }, 10000))
+            qWarning() << "the map pages did not finish loading";
+    }
+};
+
+} // namespace
+
+class TestAirportForms : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void lookupTablesAfterStart_data();
+    void lookupTablesAfterStart();
+    void choosingAnAirportFillsTheForms();
+    void closeQuestion_data();
+    void closeQuestion();
+    void newAirportKey_data();
+    void newAirportKey();
+    void deletingRemovesTheShownAirport_data();
+    void deletingRemovesTheShownAirport();
+    void unknownTypeIdsAreShownAndKept();
+    void failedSubmitKeepsTheEdits();
+    void saveAllNeedsAnIcaoCode();
+    void revertLeavesTheOtherRowsFlagged();
+    void positionDialog_data();
+    void positionDialog();
+    void personEditsARunwayWidth();
+
+private:
+    // Closes any modal dialog that would otherwise hang the test, and remembers its title.
+    QTimer m_modalGuard;
+    QStringList m_modalsClosed;
+};
+
+void TestAirportForms::initTestCase()
+{
+    connect(&m_modalGuard, &QTimer::timeout, this, [this] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            m_modalsClosed << modal->windowTitle();
+            modal->close();
+        }
+    });
+    m_modalGuard.start(200);
+}
+
+void TestAirportForms::cleanup()
+{
+    QVERIFY2(m_modalsClosed.isEmpty(), qPrintable(m_modalsClosed.join(QLatin1Char(','))));
+    m_modalsClosed.clear();
+    CSceneryGlobalVar::destroyInstance();
+}
+
+void TestAirportForms::lookupTablesAfterStart_data()
+{
+    QTest::addColumn<QStringList>("before");
+    QTest::newRow("rows added by hand")
+        << QStringList{QStringLiteral("INSERT INTO AptType VALUES(999, 'By hand')"),
+                       QStringLiteral("INSERT INTO ComType VALUES(3, 'Both')")};
+    QTest::newRow("first start") << QStringList{QStringLiteral("DROP TABLE IF EXISTS AptType"),
+                                                QStringLiteral("DROP TABLE IF EXISTS ComType")};
+}
+
+void TestAirportForms::lookupTablesAfterStart()
+{
+    QFETCH(QStringList, before);
+    CTestInstall install;
+    QVERIFY2(install.isValid(), qPrintable(install.error()));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("before"));
+        db.setDatabaseName(install.sqlDir() + QStringLiteral("/GEN.db"));
+        QVERIFY(db.open());
+        exec(db, QStringLiteral("CREATE TABLE IF NOT EXISTS AptType(id int, name varchar(20))"));
+        exec(db, QStringLiteral("CREATE TABLE IF NOT EXISTS ComType(id int, name varchar(20))"));
+        for (const QString& sql : before)
+            QVERIFY(exec(db, sql));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("before"));
+
+    CPromptRecorder prompts;
+    Window w;
+    const QStringList aptTypes = {"0 Unknown",      "2 Airport",     "4 Heliport",  "8 Seaplane base",
+                                  "16 Balloonport", "32 Gliderport", "64 Stolport", "128 Ultralight"};
+    const QStringList comTypes = {"0 Unknown",  "1 Tower",      "2 Clearance",  "4 Ground",
+                                  "8 Approach", "16 Departure", "32 FSS",       "64 Center",
+                                  "128 ATIS",   "256 CTAF",     "512 Multicom", "1024 Emergency"};
+    QCOMPARE(lookupRows(gen(w), QStringLiteral("AptType")), aptTypes);
+    QCOMPARE(lookupRows(gen(w), QStringLiteral("ComType")), comTypes);
+
+    // The type boxes offer exactly these names.
+    QCOMPARE(w.ui->leApt_atyp->count(), 8);
+    QCOMPARE(w.ui->leApt_atyp->itemText(3), QStringLiteral("Seaplane base"));
+    QCOMPARE(w.ui->leCom_ctyp->count(), 12);
+    QCOMPARE(w.ui->leCom_ctyp->itemText(11), QStringLiteral("Emergency"));
+    QVERIFY(prompts.asked.isEmpty());
+}
+
+void TestAirportForms::choosingAnAirportFillsTheForms()
+{
+    CTestInstall install;
+    CPromptRecorder prompts;
+    Window w;
+    Ui::MainWindow* ui = w.ui;
+    QSignalSpy js(w.airport, &CAirport::aEvaluateJS);
+
+    w.sShowAptProperties(QStringLiteral("LFPG"));
+    QCOMPARE(w.airport->iden, QStringLiteral("LFPG"));
+    QCOMPARE(ui->leApt_ukey->text(), QStringLiteral("LFPG"));
+    QCOMPARE(ui->leApt_iden->text(), QStringLiteral("LFPG"));
+    QCOMPARE(ui->leApt_name->text(), QStringLiteral("Paris Charles de Gaulle"));
+    QCOMPARE(ui->leApt_ctry->currentText(), QStringLiteral("FR"));
+    QCOMPARE(ui->leApt_atyp->currentText(), QStringLiteral("Airport"));
+    QCOMPARE(ui->leApt_alat->value(), std::round(49.009722 * 3600 * 100) / 100);
+    QCOMPARE(ui->leApt_aele->value(), 392.0);
+
+    // Each list shows its table's rows, the frequencies by name, and the form shows the first row.
+    QCOMPARE(ui->cbCOMList->count(), 3);
+    QCOMPARE(ui->cbCOMList->itemText(0), QStringLiteral("DE GAULLE ATIS"));
+    QCOMPARE(ui->cbCOMList->itemText(2), QStringLiteral("DE GAULLE TOUR"));
+    QCOMPARE(ui->leCom_cnam->text(), QStringLiteral("DE GAULLE ATIS"));
+    QCOMPARE(ui->leCom_ctyp->currentText(), QStringLiteral("ATIS"));
+    QCOMPARE(ui->leCom_frq1->value(), 127.125);
+    QCOMPARE(ui->cbRwyList->count(), 2);
+    QCOMPARE(ui->cbRwyList->currentIndex(), 0);
+    QCOMPARE(ui->cbRwyList->itemText(0), ui->leRwy_rlid->text());
+    const int nseq = cell(w.airport->rwyModel, 0, RwyNseq).toInt();
+    QCOMPARE(ui->leRwy_rwid->value(),
+             scalar(gen(w), QStringLiteral("SELECT rwid FROM RWY WHERE nseq = ?"), {nseq}).toInt());
+    QCOMPARE(ui->cbILSList->count(), 2);
+
+    for (QWidget* on : std::initializer_list<QWidget*>{
+             ui->frameApt, ui->frameApt2, ui->frameCom, ui->frameCom2, ui->frameRunway, ui->frameRunway2,
+             ui->frameIls, ui->frameIls2, ui->btnExportAllApt, ui->btnExportTaxiPoly})
+        QVERIFY2(on->isEnabled(), qPrintable(on->objectName()));
+    // Showing the records is no change of them.
+    for (QToolButton* b :
+         {ui->btnAptSubmit, ui->btnComSubmit, ui->btnRwySubmit, ui->btnIlsSubmit, ui->btnSubmitAllApt})
+        QCOMPARE(b->styleSheet(), kClean);
+    QCOMPARE(ui->toolBox->currentIndex(), 2);
+    QCOMPARE(ui->tabWScene->currentIndex(), 0);
+    QCOMPARE(w.taxiScene->items().size(), 6); // two runways and their four ends
+    QVERIFY(scripts(js).contains(QStringLiteral("setLastApt('LFPG');")));
+
+    // Another airport replaces the forms, the lists and the plan.
+    w.sShowAptProperties(QStringLiteral("LSGG"));
+    QCOMPARE(ui->leApt_name->text(), QStringLiteral("Geneve"));
+    QCOMPARE(ui->leApt_ctry->currentText(), QStringLiteral("CH"));
+    QCOMPARE(ui->cbCOMList->count(), 1);
+    QCOMPARE(ui->leCom_cnam->text(), QStringLiteral("GENEVA TOWER"));
+    QCOMPARE(ui->cbRwyList->count(), 1);
+    QCOMPARE(ui->leRwy_rlid->text(), QStringLiteral("04"));
+    QCOMPARE(w.taxiScene->items().size(), 3);
+    QCOMPARE(ui->btnSubmitAllApt->styleSheet(), kClean);
+
+    // A code the map page sends for no airport changes nothing.
+    w.sShowAptProperties(QStringLiteral("XXXX"));
+    QCOMPARE(w.airport->iden, QStringLiteral("LSGG"));
+    QCOMPARE(ui->leApt_name->text(), QStringLiteral("Geneve"));
+    QVERIFY(prompts.asked.isEmpty());
+}
+
+void TestAirportForms::closeQuestion_data()
+{
+    QTest::addColumn<bool>("answered");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("idenAfter");
+    QTest::addColumn<QString>("storedName");
+
+    const QString stored = QStringLiteral("Paris Charles de Gaulle");
+    const QString edited = QStringLiteral("Roissy");
+    QTest::newRow("Ok drops the changes") << true << int(QMessageBox::Ok) << "LFLL" << stored;
+    QTest::newRow("Save All saves them") << true << int(QMessageBox::SaveAll) << "LFLL" << edited;
+    QTest::newRow("Discard keeps the airport") << true << int(QMessageBox::Discard) << "LFPG" << stored;
+    QTest::newRow("the default is Discard") << false << 0 << "LFPG" << stored;
+}
+
+void TestAirportForms::closeQuestion()
+{
+    QFETCH(bool, answered);
+    QFETCH(int, answer);
+    QFETCH(QString, idenAfter);
+    QFETCH(QString, storedName);
+    CTestInstall install;
+    CPromptRecorder prompts;
+    Window w;
+    Ui::MainWindow* ui = w.ui;
+    w.sShowAptProperties(QStringLiteral("LFPG"));
+    ui->leApt_name->setText(QStringLiteral("Roissy"));
+    leaveField(w.airport->aptMapper, ui->leApt_name);
+    QCOMPARE(ui->btnAptSubmit->styleSheet(), kDirty);
+
+    if (answered)
+        prompts.buttons << QMessageBox::StandardButton(answer);
+    w.sShowAptProperties(QStringLiteral("LFLL"));
+    QCOMPARE(prompts.asked.size(), 1);
+    const CPromptRecorder::Asked& q = prompts.asked.first();
+    QCOMPARE(q.title, QStringLiteral("Attention"));
+    QCOMPARE(q.text,
+             QStringLiteral("Des modifications ont été effectuées.\nEtes vous sur de fermer LFPG ?\n"));
+    QCOMPARE(q.buttons, QMessageBox::Ok | QMessageBox::SaveAll | QMessageBox::Discard);
+    QCOMPARE(q.defaultButton, QMessageBox::Discard);
+
+    QCOMPARE(w.airport->iden, idenAfter);
+    QCOMPARE(scalar(gen(w), QStringLiteral("SELECT name FROM APT WHERE ukey = 'LFPG'")).toString(),
+             storedName);
+    if (idenAfter == QLatin1String("LFPG")) {
+        // Stopped: the edit is still there, waiting for a submit.
+        QCOMPARE(ui->leApt_name->text(), QStringLiteral("Roissy"));
+        QCOMPARE(cell(w.airport->aptModel, 0, AptName).toString(), QStringLiteral("Roissy"));
+        QCOMPARE(ui->btnAptSubmit->styleSheet(), kDirty);
+    } else {
+        QCOMPARE(ui->leApt_name->text(), QStringLiteral("Lyon Saint-Exupery"));
+        QCOMPARE(ui->btnSubmitAllApt->styleSheet(), kClean);
+        // The next change asks nothing: there is nothing left to lose.
+        w.sShowAptProperties(QStringLiteral("LFPG"));
+        QCOMPARE(prompts.asked.size(), 1);
+        QCOMPARE(ui->leApt_name->text(), storedName);
+    }
+}
+
+void TestAirportForms::newAirportKey_data()
+{
+    QTest::addColumn<QString>("typedKey");
+    QTest::addColumn<bool>("created");
+    QTest::newRow("key of another airport") << "LFMN" << false;
+    QTest::newRow("the same key in lower case") << "lfmn" << false;
+    QTest::newRow("the key of the airport shown") << "LFPG" << false;
+    QTest::newRow("new key") << "fr99999" << true;
+}
+
+void TestAirportForms::newAirportKey()
+{
+    QFETCH(QString, typedKey);
+    QFETCH(bool, created);
+    CTestInstall install;
+    CPromptRecorder prompts;
+    Window w;
+    Ui::MainWindow* ui = w.ui;
+    w.sShowAptProperties(QStringLiteral("LFPG"));
+    const int airports = scalar(gen(w), QStringLiteral("SELECT COUNT(*) FROM APT")).toInt();
+
+    prompts.texts << typedKey << QStringLiteral("lfrn");
+    w.sMapNewApt(48.5, -1.5);
+    QCOMPARE(prompts.count(QStringLiteral("text")), created ? 2 : 1);
+    QCOMPARE(prompts.asked.first().title, QStringLiteral("Nom du nouvel aéroport"));
+    QCOMPARE(prompts.asked.first().text,
+             QStringLiteral("Saisissez la clé unique du nouvel aéroport :\nPar exemple FR99999"));
+    QCOMPARE(scalar(gen(w), QStringLiteral("SELECT COUNT(*) FROM APT")).toInt(), airports);
+    if (!created) {
+        QCOMPARE(prompts.count(QStringLiteral("warning")), 1);
+        QVERIFY(prompts.last(QStringLiteral("warning"))->text.contains(typedKey.toUpper()));
+        QCOMPARE(w.airport->iden, QStringLiteral("LFPG"));
+        QCOMPARE(w.airport->aptModel->rowCount(), 1);
+        QCOMPARE(ui->leApt_ukey->text(), QStringLiteral("LFPG"));
+        QCOMPARE(w.taxiScene->items().size(), 6);
+        QCOMPARE(ui->btnSubmitAllApt->styleSheet(), kClean);
+        return;
+    }
+
+    // The new airport lives in the forms only, with the previous airport's plan gone.
+    QCOMPARE(prompts.count(QStringLiteral("warning")), 0);
+    QCOMPARE(w.airport->iden, QStringLiteral("LFRN"));
+    QCOMPARE(ui->leApt_ukey->text(), QStringLiteral("FR99999"));
+    QCOMPARE(ui->leApt_iden->text(), QStringLiteral("LFRN"));
+    QCOMPARE(ui->cbRwyList->count(), 1);
+    QCOMPARE(ui->leRwy_rhid->text(), QStringLiteral("27"));
+    QVERIFY(w.taxiScene->items().isEmpty());
+    QCOMPARE(ui->btnAptSubmit->styleSheet(), kDirty);
+    QCOMPARE(ui->btnRwySubmit->styleSheet(), kDirty);
+    QCOMPARE(ui->btnComSubmit->styleSheet(), kClean);
+    QVERIFY(ui->frameRunway2->isEnabled());
+    QVERIFY(!ui->frameCom2->isEnabled() && !ui->frameIls2->isEnabled());
+    QCOMPARE(recordCounts(gen(w), QStringLiteral("FR99999")), QStringLiteral("0 0 0 0"));
+    QCOMPARE(w.settings->refLatS, 48.5 * 3600);
+
+    ui->btnSubmitAllApt->click();
+    QCOMPARE(recordCounts(gen(w), QStringLiteral("FR99999")), QStringLiteral("1 0 1 0"));
+    QCOMPARE(scalar(gen(w), QStringLiteral("SELECT iden FROM APT WHERE ukey = 'FR99999'")).toString(),
+             QStringLiteral("LFRN"));
+    QCOMPARE(ui->btnSubmitAllApt->styleSheet(), kClean);
+    QCOMPARE(recordCounts(gen(w), QStringLiteral("LFPG")), QStringLiteral("1 3 2 2"));
+
+    // The saved airport is still the one the forms edit.
+    ui->leApt_name->setText(QStringLiteral("Rennes"));
+    leaveField(w.airport->aptMapper, ui->leApt_name);
+    ui->btnAptSubmit->click();
+    QCOMPARE(scalar(gen(w), QStringLiteral("SELECT name FROM APT WHERE ukey = 'FR99999'")).toString(),
+             QStringLiteral("Rennes"));
+}
+
+void TestAirportForms::deletingRemovesTheShownAirport_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("shownAfter");
+    QTest::newRow("Yes") << int(QMessageBox::Yes) << "0 0 0 0";
+    QTest::newRow("Cancel") << int(QMessageBox::Cancel) << "1 2 2 1";
+}
+
+void TestAirportForms::deletingRemovesTheShownAirport()
+{
+    QFETCH(int, answer);
+    QFETCH(QString, shownAfter);
+    CTestInstall install;
+    CPromptRecorder prompts;
+    Window w;
+    Ui::MainWindow* ui = w.ui;
+    w.sShowAptProperties(QStringLiteral("LFMN"));
+    QCOMPARE(recordCounts(gen(w), QStringLiteral("LFMN")), QStringLiteral("1 2 2 1"));
+    // The key field holds another airport's key, and a runway waits unsubmitted.
+    ui->leApt_ukey->setText(QStringLiteral("LFPG"));
+    leaveField(w.airport->aptMapper, ui->leApt_ukey);
+    ui->btnRwyAdd->click();
+
+    prompts.buttons << QMessageBox::StandardButton(answer);
+    ui->btnAptDel->click();
+    QCOMPARE(prompts.asked.size(), 1);
+    QCOMPARE(prompts.asked.first().title, QStringLiteral("Attention"));
+    QCOMPARE(
+        prompts.asked.first().text,
+        QStringLiteral(
+            "Vous allez supprimer l'intégralité de l'aéroport LFMN dans GEN.db.\n Voulez vous continuer ?"));
+    QCOMPARE(prompts.asked.first().buttons, QMessageBox::Yes | QMessageBox::Cancel);
+    QCOMPARE(recordCounts(gen(w), QStringLiteral("LFMN")), shownAfter);
+    QCOMPARE(recordCounts(gen(w), QStringLiteral("LFPG")), QStringLiteral("1 3 2 2"));
+    if (answer != QMessageBox::Yes) {
+        QCOMPARE(w.airport->iden, QStringLiteral("LFMN"));
+        QCOMPARE(ui->btnRwySubmit->styleSheet(), kDirty);
+        return;
+    }
+
+    QVERIFY(w.airport->iden.isEmpty());
+    for (QWidget* off : std::initializer_list<QWidget*>{ui->frameApt, ui->frameApt2, ui->frameRunway2,
+                                                        ui->frameCom2, ui->btnExportAllApt, ui->btnExportCOM})
+        QVERIFY2(!off->isEnabled(), qPrintable(off->objectName()));
+    QVERIFY(w.taxiScene->items().isEmpty());
+    QCOMPARE(ui->btnSubmitAllApt->styleSheet(), kClean);
+    // Nothing of the deleted airport is left to be saved back, under either key.
+    ui->btnSubmitAllApt->click();
+    QCOMPARE(recordCounts(gen(w), QStringLiteral("LFMN")), QStringLiteral("0 0 0 0"));
+    QCOMPARE(recordCounts(gen(w), QStringLiteral("LFPG")), QStringLiteral("1 3 2 2"));
+    QCOMPARE(prompts.asked.size(), 1);
+    // Another airport can be chosen without a question.
+    w.sShowAptProperties(QStringLiteral("LFLL"));
+    QCOMPARE(ui->leApt_ukey->text(), QStringLiteral("LFLL"));
+    QCOMPARE(prompts.asked.size(), 1);
+}
+
+void TestAirportForms::unknownTypeIdsAreShownAndKept()
+{
+    CTestInstall install;
+    CPromptRecorder prompts;
+    Window w;
+    Ui::MainWindow* ui = w.ui;
+    QVERIFY(exec(gen(w), QStringLiteral("UPDATE APT SET atyp = 1, ctry = 'ZZ' WHERE ukey = 'LFMN'")));
+    QVERIFY(
+        exec(gen(w), QStringLiteral("UPDATE COM SET ctyp = 3 WHERE capt = 'LFMN' AND cnam = 'NICE SOL'")));
+    // The airport shown before has a type and a country the boxes do hold.
+    w.sShowAptProperties(QStringLiteral("LFPG"));
+    QCOMPARE(ui->leApt_atyp->currentText(), QStringLiteral("Airport"));
+    w.sShowAptProperties(QStringLiteral("LFMN"));
+
+    QCOMPARE(ui->leApt_name->text(), QStringLiteral("Nice Cote d'Azur"));
+    QCOMPARE(ui->leApt_atyp->currentIndex(), -1);
+    QCOMPARE(ui->leApt_ctry->currentIndex(), -1);
+    QCOMPARE(ui->cbCOMList->count(), 2);
+    ui->cbCOMList->setCurrentIndex(ui->cbCOMList->findText(QStringLiteral("NICE SOL")));
+    QCOMPARE(ui->leCom_cnam->text(), QStringLiteral("NICE SOL"));
+    QCOMPARE(ui->leCom_ctyp->currentIndex(), -1);
+
+    // The user edits the records and passes through the type and country boxes on the way.
+    ui->leApt_name->setText(QStringLiteral("Nice"));
+    for (QWidget* field : std::initializer_list<QWidget*>{ui->leApt_name, ui->leApt_atyp, ui->leApt_ctry})
+        leaveField(w.airport->aptMapper, field);
+    ui->leCom_frq1->setValue(121.75);
+    for (QWidget* field : std::initializer_list<QWidget*>{ui->leCom_frq1, ui->leCom_ctyp})
+        leaveField(w.airport->comMapper, field);
+    ui->btnSubmitAllApt->click();
+
+    QVERIFY(prompts.asked.isEmpty());
+    QCOMPARE(scalar(gen(w), QStringLiteral("SELECT name FROM APT WHERE ukey = 'LFMN'")).toString(),
+             QStringLiteral("Nice"));
+    QCOMPARE(scalar(gen(w), QStringLiteral("SELECT atyp FROM APT WHERE ukey = 'LFMN'")).toInt(), 1);
+    QCOMPARE(scalar(gen(w), QStringLiteral("SELECT ctry FROM APT WHERE ukey = 'LFMN'")).toString(),
+             QStringLiteral("ZZ"));
+    QCOMPARE(scalar(gen(w), QStringLiteral("SELECT frq1 FROM COM WHERE cnam = 'NICE SOL'")).toDouble(),
+             121.75);
+    QCOMPARE(scalar(gen(w), QStringLiteral("SELECT ctyp FROM COM WHERE cnam = 'NICE SOL'")).toInt(), 3);
+    QCOMPARE(rows(gen(w), "COM", "capt", QStringLiteral("LFMN")), 2);
+
+    // A type the user does choose is written as its id.
+    ui->leApt_atyp->setCurrentIndex(ui->leApt_atyp->findText(QStringLiteral("Heliport")));
+    leaveField(w.airport->aptMapper, ui->leApt_atyp);
+    ui->btnAptSubmit->click();
+    QCOMPARE(scalar(gen(w), QStringLiteral("SELECT atyp FROM APT WHERE ukey = 'LFMN'")).toInt(), 4);
+}
+
+void TestAirportForms::failedSubmitKeepsTheEdits()
+{
+    CTestInstall install;
+    CPromptRecorder prompts;
+    Window w;
+    Ui::MainWindow* ui = w.ui;
+    w.sShowAptProperties(QStringLiteral("LFPG"));
+    const int nseq = cell(w.airport->rwyModel, 0, RwyNseq).toInt();
+    const int stored = scalar(gen(w), QStringLiteral("SELECT rwid FROM RWY WHERE nseq = ?"), {nseq}).toInt();
+    QVERIFY(exec(gen(w), QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON RWY "
+                                        "BEGIN SELECT RAISE(ABORT, 'runways are read-only'); END")));
+    ui->leRwy_rwid->setValue(stored + 7);
+    leaveField(w.airport->rwyMapper, ui->leRwy_rwid);
+
+    ui->btnRwySubmit->click();
+    QCOMPARE(prompts.asked.size(), 1);
+    QCOMPARE(prompts.asked.first().title, QStringLiteral("SQL Error"));
+    QVERIFY(prompts.asked.first().text.contains(QLatin1String("runways are read-only")));
+    QCOMPARE(scalar(gen(w), QStringLiteral("SELECT rwid FROM RWY WHERE nseq = ?"), {nseq}).toInt(), stored);
+    QCOMPARE(cell(w.airport->rwyModel, 0, RwyRwid).toInt(), stored + 7);
+    QCOMPARE(ui->leRwy_rwid->value(), stored + 7);
+    QCOMPARE(ui->btnRwySubmit->styleSheet(), kDirty);
+
+    // Once the table takes it again, the same edit goes through.
+    QVERIFY(exec(gen(w), QStringLiteral("DROP TRIGGER refuse")));
+    ui->btnRwySubmit->click();
+    QCOMPARE(prompts.asked.size(), 1);
+    QCOMPARE(scalar(gen(w), QStringLiteral("SELECT rwid FROM RWY WHERE nseq = ?"), {nseq}).toInt(),
+             stored + 7);
+    QCOMPARE(ui->btnRwySubmit->styleSheet(), kClean);
+}
+
+void TestAirportForms::saveAllNeedsAnIcaoCode()
+{
+    CTestInstall install;
+    CPromptRecorder prompts;
+    Window w;
+    Ui::MainWindow* ui = w.ui;
+    w.sShowAptProperties(QStringLiteral("LSGG"));
+    ui->leApt_name->setText(QStringLiteral("Cointrin"));
+    leaveField(w.airport->aptMapper, ui->leApt_name);
+    ui->leApt_iden->clear();
+
+    ui->btnSubmitAllApt->click();
+    QCOMPARE(prompts.asked.size(), 1);
+    QCOMPARE(prompts.asked.first().what, QStringLiteral("warning"));
+    QCOMPARE(prompts.asked.first().title, QStringLiteral("Saisie incomplète"));
+    QCOMPARE(prompts.asked.first().text,
+             QStringLiteral("Vous devez saisir le code OACI avant de sauvegarder."));
+    QCOMPARE(scalar(gen(w), QStringLiteral("SELECT name FROM APT WHERE ukey = 'LSGG'")).toString(),
+             QStringLiteral("Geneve"));
+    QCOMPARE(ui->btnSubmitAllApt->styleSheet(), kDirty);
+}
+
+void TestAirportForms::revertLeavesTheOtherRowsFlagged()
+{
+    CTestInstall install;
+    CPromptRecorder prompts;
+    Window w;
+    Ui::MainWindow* ui = w.ui;
+    w.sShowAptProperties(QStringLiteral("LFPG"));
+    const int first = ui->leRwy_rwid->value();
+    ui->leRwy_rwid->setValue(first + 1);
+    leaveField(w.airport->rwyMapper, ui->leRwy_rwid);
+    ui->cbRwyList->setCurrentIndex(1);
+    const int second = cell(w.airport->rwyModel, 1, RwyRwid).toInt();
+    QCOMPARE(ui->leRwy_rwid->value(), second);
+    ui->leRwy_rwid->setValue(second + 1);
+    leaveField(w.airport->rwyMapper, ui->leRwy_rwid);
+
+    // Reverting the second runway leaves the first one's change waiting, and flagged.
+    ui->btnRwyRevert->click();
+    QCOMPARE(ui->leRwy_rwid->value(), second);
+    QCOMPARE(cell(w.airport->rwyModel, 1, RwyRwid).toInt(), second);
+    QCOMPARE(cell(w.airport->rwyModel, 0, RwyRwid).toInt(), first + 1);
+    QCOMPARE(ui->btnRwySubmit->styleSheet(), kDirty);
+
+    ui->cbRwyList->setCurrentIndex(0);
+    ui->btnRwyRevert->click();
+    QCOMPARE(ui->leRwy_rwid->value(), first);
+    QCOMPARE(ui->btnRwySubmit->styleSheet(), kClean);
+    QVERIFY(!w.airport->rwyModel->isDirty());
+    QVERIFY(prompts.asked.isEmpty());
+}
+
+void TestAirportForms::positionDialog_data()
+{
+    QTest::addColumn<QString>("pressed");
+    QTest::addColumn<bool>("onText"); // on the box's text rather than its arrows
+    QTest::addColumn<bool>("accept");
+    QTest::addColumn<double>("lat");
+    QTest::addColumn<double>("lon");
+    QTest::addColumn<QString>("ilsThere"); // the ILS that must follow the runway end moved
+
+    QTest::newRow("airport above 80N") << "leApt_alat" << false << true << 82.5 * 3600 << 8000.0 << "";
+    QTest::newRow("airport just west of 0, pressed on the text")
+        << "leApt_alon" << true << true << 172800.0 << 1295000.0 << "";
+    QTest::newRow("airport just east of 0") << "leApt_alon" << false << true << 172800.0 << 1000.0 << "";
+    QTest::newRow("runway low end, pressed on the text")
+        << "leRwy_rllo" << true << true << 176480.0 << 9000.0 << "ILS 26R";
+    QTest::newRow("runway high end") << "leRwy_rhla" << false << true << 176500.0 << 9300.0 << "";
+    QTest::newRow("cancelled") << "leApt_alat" << true << false << 0.0 << 0.0 << "";
+}
+
+void TestAirportForms::positionDialog()
+{
+    QFETCH(QString, pressed);
+    QFETCH(bool, onText);
+    QFETCH(bool, accept);
+    QFETCH(double, lat);
+    QFETCH(double, lon);
+    QFETCH(QString, ilsThere);
+    CTestInstall install;
+    CPromptRecorder prompts;
+    Window w;
+    Ui::MainWindow* ui = w.ui;
+    CAirport* a = w.airport;
+    w.sShowAptProperties(QStringLiteral("LFPG"));
+    QSignalSpy js(a, &CAirport::aEvaluateJS);
+    const double refLatBefore = w.settings->refLatS;
+
+    auto* box = w.findChild<QDoubleSpinBox*>(pressed);
+    QVERIFY(box);
+    const bool airportPair = pressed.startsWith(QLatin1String("leApt"));
+    const bool lowEnd = pressed.startsWith(QLatin1String("leRwy_rl"));
+    QDoubleSpinBox* latBox = airportPair ? ui->leApt_alat : lowEnd ? ui->leRwy_rlla : ui->leRwy_rhla;
+    QDoubleSpinBox* lonBox = airportPair ? ui->leApt_alon : lowEnd ? ui->leRwy_rllo : ui->leRwy_rhlo;
+    const double latBefore = latBox->value();
+    const double lonBefore = lonBox->value();
+
+    QString shownLat, shownLon;
+    prompts.dialogs << [&](QDialog* d) {
+        auto* dialog = qobject_cast<CDialogLatLon*>(d);
+        if (!dialog)
+            return int(QDialog::Rejected);
+        shownLat = dialog->findChild<QLineEdit*>(QStringLiteral("edLat"))->text();
+        shownLon = dialog->findChild<QLineEdit*>(QStringLiteral("edLon"))->text();
+        if (!accept)
+            return int(QDialog::Rejected);
+        dialog->lat = lat;
+        dialog->lon = lon;
+        return int(QDialog::Accepted);
+    };
+    QWidget* target = onText ? static_cast<QWidget*>(box->findChild<QLineEdit*>()) : box;
+    QVERIFY(target);
+    QTest::mousePress(target, Qt::LeftButton);
+    QCOMPARE(prompts.count(QStringLiteral("dialog")), 1);
+    QCOMPARE(shownLat, QString::number(latBefore, 'f', 2));
+    QCOMPARE(shownLon, QString::number(lonBefore, 'f', 2));
+
+    if (!accept) {
+        QCOMPARE(latBox->value(), latBefore);
+        QCOMPARE(lonBox->value(), lonBefore);
+        QCOMPARE(w.settings->refLatS, refLatBefore);
+        QVERIFY(js.isEmpty());
+        QCOMPARE(ui->btnSubmitAllApt->styleSheet(), kClean);
+        return;
+    }
+    QCOMPARE(latBox->value(), lat);
+    QCOMPARE(lonBox->value(), lon);
+    QCOMPARE(ui->btnSubmitAllApt->styleSheet(), kDirty);
+    if (airportPair) {
+        QCOMPARE(cell(a->aptModel, 0, AptAlat).toDouble(), lat);
+        QCOMPARE(cell(a->aptModel, 0, AptAlon).toDouble(), lon);
+        QCOMPARE(w.settings->refLatS, lat);
+        QCOMPARE(w.settings->refLon, planLongitude(lon));
+        QVERIFY(w.settings->refLon > -648000 && w.settings->refLon <= 648000);
+        QCOMPARE(w.settings->cosRefLat, std::cos(lat / 3600.0 * M_PI / 180.0));
+        QCOMPARE(ui->btnAptSubmit->styleSheet(), kDirty);
+        QVERIFY(a->comDirty);
+        // The frequencies stand at the new position.
+        for (int row = 0; row < a->comModel->rowCount(); ++row) {
+            QCOMPARE(cell(a->comModel, row, ComClat).toDouble(), lat);
+            QCOMPARE(cell(a->comModel, row, ComClon).toDouble(), lon);
+        }
+        QVERIFY(scripts(js).contains(QStringLiteral("setLastApt('LFPG');")));
+    } else {
+        const int row = a->rwyMapper->currentIndex();
+        QCOMPARE(cell(a->rwyModel, row, lowEnd ? RwyRlla : RwyRhla).toDouble(), lat);
+        QCOMPARE(cell(a->rwyModel, row, lowEnd ? RwyRllo : RwyRhlo).toDouble(), lon);
+        QCOMPARE(ui->btnRwySubmit->styleSheet(), kDirty);
+        QVERIFY(a->ilsDirty);
+        for (int ils = 0; ils < a->ilsModel->rowCount(); ++ils) {
+            if (cell(a->ilsModel, ils, IlsName).toString() != ilsThere)
+                continue;
+            QCOMPARE(cell(a->ilsModel, ils, IlsIlat).toDouble(), lat);
+            QCOMPARE(cell(a->ilsModel, ils, IlsIlon).toDouble(), lon);
+        }
+        QVERIFY(scripts(js).last().startsWith(QLatin1String("clearIls();")));
+        QCOMPARE(w.settings->refLatS, refLatBefore);
+    }
+
+    // Nothing reaches the database before a submit; everything does with it.
+    const QString select = airportPair ? QStringLiteral("SELECT alat, alon FROM APT WHERE ukey = 'LFPG'")
+                           : lowEnd    ? QStringLiteral("SELECT rlla, rllo FROM RWY WHERE nseq = ?")
+                                       : QStringLiteral("SELECT rhla, rhlo FROM RWY WHERE nseq = ?");
+    const QVariantList key = airportPair ? QVariantList() : QVariantList{cell(a->rwyModel, 0, RwyNseq)};
+    QVERIFY(std::fabs(scalar(gen(w), select, key).toDouble() - latBefore) < 0.01);
+    ui->btnSubmitAllApt->click();
+    QCOMPARE(scalar(gen(w), select, key).toDouble(), lat);
+    if (airportPair) {
+        QCOMPARE(scalar(gen(w), QStringLiteral("SELECT MIN(clon) FROM COM WHERE capt = 'LFPG'")).toDouble(),
+                 lon);
+        QCOMPARE(scalar(gen(w), QStringLiteral("SELECT MAX(clon) FROM COM WHERE capt = 'LFPG'")).toDouble(),
+                 lon);
+    }
+    QCOMPARE(ui->btnSubmitAllApt->styleSheet(), kClean);
+    QCOMPARE(prompts.asked.size(), 1);
+}
+
+void TestAirportForms::personEditsARunwayWidth()
+{
+    CTestInstall install;
+    CPromptRecorder prompts;
+    Window w;
+    Ui::MainWindow* ui = w.ui;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+
+    QTest::mouseClick(ui->edSearchApt, Qt::LeftButton);
+    QTest::keyClicks(ui->edSearchApt, QStringLiteral("lfpg"));
+    QTest::keyClick(ui->edSearchApt, Qt::Key_Return);
+    QCOMPARE(w.airport->iden, QStringLiteral("LFPG"));
+    QCOMPARE(ui->toolBox->currentIndex(), 0);
+    QCOMPARE(ui->tabWidget->currentWidget(), ui->tabRunway);
+    QCOMPARE(ui->btnRwySubmit->styleSheet(), kClean);
+    const int nseq = cell(w.airport->rwyModel, 0, RwyNseq).toInt();
+    const int other = cell(w.airport->rwyModel, 1, RwyNseq).toInt();
+    const int otherWidth =
+        scalar(gen(w), QStringLiteral("SELECT rwid FROM RWY WHERE nseq = ?"), {other}).toInt();
+
+    auto* widthText = ui->leRwy_rwid->findChild<QLineEdit*>();
+    QVERIFY(widthText);
+    QTest::mouseClick(widthText, Qt::LeftButton);
+    QVERIFY(ui->leRwy_rwid->hasFocus());
+    QTest::keyClick(widthText, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(widthText, QStringLiteral("123"));
+    QCOMPARE(ui->leRwy_rwid->value(), 123);
+    QCOMPARE(ui->btnRwySubmit->styleSheet(), kDirty);
+    QCOMPARE(ui->btnSubmitAllApt->styleSheet(), kDirty);
+    QVERIFY(scalar(gen(w), QStringLiteral("SELECT rwid FROM RWY WHERE nseq = ?"), {nseq}).toInt() != 123);
+
+    QTest::mouseClick(ui->btnRwySubmit, Qt::LeftButton);
+    QCOMPARE(scalar(gen(w), QStringLiteral("SELECT rwid FROM RWY WHERE nseq = ?"), {nseq}).toInt(), 123);
+    QCOMPARE(scalar(gen(w), QStringLiteral("SELECT rwid FROM RWY WHERE nseq = ?"), {other}).toInt(),
+             otherWidth);
+    QCOMPARE(ui->btnRwySubmit->styleSheet(), kClean);
+    QCOMPARE(ui->leRwy_rwid->value(), 123);
+
+    // The airport's name, saved with the submit button's shortcut while the name field still
+    // has the focus.
+    QTabBar* tabs = ui->tabWidget->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(0).center());
+    QCOMPARE(ui->tabWidget->currentWidget(), ui->tabAirport);
+    QTest::mouseClick(ui->leApt_name, Qt::LeftButton);
+    QTest::keyClick(ui->leApt_name, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(ui->leApt_name, QStringLiteral("Roissy"));
+    QCOMPARE(ui->btnAptSubmit->styleSheet(), kDirty);
+    QTest::keyClick(ui->leApt_name, Qt::Key_Enter);
+    QTRY_COMPARE(scalar(gen(w), QStringLiteral("SELECT name FROM APT WHERE ukey = 'LFPG'")).toString(),
+                 QStringLiteral("Roissy"));
+    QVERIFY(ui->leApt_name->hasFocus());
+    QCOMPARE(ui->btnAptSubmit->styleSheet(), kClean);
+    QVERIFY(prompts.asked.isEmpty());
+}
+
+QTEST_MAIN(TestAirportForms)
+#include "tst_airportforms.moc"
