@@ -141,6 +141,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     enable3DProjectButtons(false);
     enable2DProjectControls(false);
     enableAptExportButtons(false);
+    applyShowProperties();
     qDebug() << "Start ended";
 
     setupAirportForms();
@@ -566,7 +567,6 @@ void MainWindow::sShowAptProperties(QString) {}
 void MainWindow::sShowObjProperties(QString, bool) {}
 void MainWindow::sMapLoadScene() {}
 void MainWindow::sWheelZoom(int) {}
-void MainWindow::sNotYet() {}
 void MainWindow::sSetMainButton() {}
 void MainWindow::sViewProperties(QGraphicsItem*) {}
 void MainWindow::sMousePosLbl(QPointF) {}
@@ -576,8 +576,6 @@ void MainWindow::sChange3DObjLon(double) {}
 
 void MainWindow::on_btn3DProjectNew_clicked() {}
 void MainWindow::on_btn3DProjectSave_clicked() {}
-void MainWindow::on_btn3DProjectExport_clicked() {}
-void MainWindow::on_btn3DProjectImport_clicked() {}
 void MainWindow::on_btn3DProjectDelete_clicked() {}
 void MainWindow::on_btn2DProjectOpen_clicked() {}
 void MainWindow::on_btn2DProjectNew_clicked() {}
@@ -598,24 +596,16 @@ void MainWindow::on_cbShowSideMarking_clicked() {}
 void MainWindow::on_cbShowSideLighting_clicked() {}
 void MainWindow::on_cbShowNode_clicked() {}
 void MainWindow::on_cbShowMesh_clicked() {}
-void MainWindow::on_cbShowProperties_triggered() {}
-void MainWindow::on_tabWScene_currentChanged(int) {}
-void MainWindow::on_twMenuBar_currentChanged(int) {}
 void MainWindow::on_twNodeEdge_itemClicked(QTreeWidgetItem*, int) {}
 void MainWindow::on_lw2DSceneList_itemDoubleClicked(QListWidgetItem*) {}
 
 void MainWindow::on_btn3DCloseProject_clicked() {}
-void MainWindow::on_btn3DObjectExport_clicked() {}
-void MainWindow::on_btn3DObjectImport_clicked() {}
 void MainWindow::on_btnDAEObjectImport_clicked() {}
 void MainWindow::on_btnAcceptTranslate_clicked() {}
 void MainWindow::on_btnResetTranslate_clicked() {}
 void MainWindow::on_btnTestScript_clicked() {}
 void MainWindow::on_btnDelTaxi_clicked() {}
 void MainWindow::on_btnTestScript2D_clicked() {}
-void MainWindow::on_btnImportApt_clicked() {}
-void MainWindow::on_btnExportAllNAV_clicked() {}
-void MainWindow::on_btnExportWPT_clicked() {}
 
 void MainWindow::on_btnExportAllApt_clicked() {}
 void MainWindow::on_btnExportAPT_clicked() {}
@@ -648,10 +638,6 @@ void MainWindow::on_btnComRevert_clicked() {}
 void MainWindow::on_btnComNext_clicked() {}
 void MainWindow::on_btnComPrev_clicked() {}
 
-void MainWindow::on_actionOptions_triggered() {}
-void MainWindow::on_actionA_propos_de_Vantor_Scenery_triggered() {}
-void MainWindow::on_actionA_propos_de_Qt_triggered() {}
-void MainWindow::on_toolBox_currentChanged(int) {}
 
 void MainWindow::on_leApt_atyp_currentIndexChanged(int) {}
 void MainWindow::on_leApt_ctry_currentIndexChanged(int) {}

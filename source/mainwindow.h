@@ -232,4 +232,18 @@ private:
     CSceneryBridge* bridge = nullptr;
     // Centres the 3D page on the saved centre after its first load only.
     QMetaObject::Connection firstLoadCentring;
+
+    // Shell commands (mainwindowcommands.cpp) and the CSV import and export slots
+    // (mainwindowexchange.cpp).
+public:
+    // Shows Qt's own about box. It cannot be run through CUserPrompt like the other boxes, so a
+    // test puts a function here that answers it without blocking.
+    static void (*aboutQtBox)(QWidget* parent, const QString& title);
+
+private:
+    // The saved showProperties is the one source of truth: the side panel and the action's check
+    // mark follow it.
+    void applyShowProperties();
+    // One import run from the open-files dialog, whichever button started it.
+    void importCsvFile();
 };
