@@ -5,7 +5,6 @@
 #include "ciodatabase.h"
 #include "cuserprompt.h"
 
-#include <QCoreApplication>
 #include <QDebug>
 #include <QFileInfo>
 #include <QHash>
@@ -23,11 +22,6 @@
 namespace {
 
 using Table = CIODataBase::Table;
-
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("CAirport", text);
-}
 
 QString quoted(const QString& identifier)
 {
@@ -135,8 +129,8 @@ private:
 void refuse(const QString& text)
 {
     qWarning() << "CAirportExport:" << text;
-    CUserPrompt::warning(nullptr, tr("Erreur CSV"), text, QMessageBox::Ok, QMessageBox::NoButton,
-                         Qt::PlainText);
+    CUserPrompt::warning(nullptr, CAirportExport::tr("Erreur CSV"), text, QMessageBox::Ok,
+                         QMessageBox::NoButton, Qt::PlainText);
 }
 
 } // namespace
@@ -205,7 +199,7 @@ bool CAirportExport::buildText(int kind, const QString& key, QString* text) cons
     for (const char* name : blockTables(kind)) {
         const Table& t = *CIODataBase::findTable(QStringLiteral("GEN"), QLatin1String(name));
         const QString table = t.table;
-        QSqlTableModel* model = m_airport.rwyModel;
+        QSqlTableModel* model = nullptr;
         QSqlRelationalTableModel* relational = nullptr;
         QString typeSql;
         int typeColumn = -1;
@@ -219,7 +213,9 @@ bool CAirportExport::buildText(int kind, const QString& key, QString* text) cons
             typeColumn = t.columnIndex(QStringLiteral("ctyp"));
             ckeyColumn = t.columnIndex(QStringLiteral("ckey"));
             typeSql = QStringLiteral("SELECT DISTINCT ctyp FROM COM WHERE capt = ? AND ckey = ?");
-        } else if (table == QLatin1String("ILS")) {
+        } else if (table == QLatin1String("RWY")) {
+            model = m_airport.rwyModel;
+        } else {
             model = m_airport.ilsModel;
         }
 

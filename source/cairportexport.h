@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QString>
@@ -15,6 +16,8 @@ class CAirport;
 // ids, never as the lookup names the forms show.
 class CAirportExport
 {
+    Q_DECLARE_TR_FUNCTIONS(CAirportExport)
+
 public:
     enum Kind { All = 0, Apt = 1, Rwy = 2, Ils = 3, Com = 4 };
 

@@ -319,6 +319,12 @@ void TestAptExport::wholeAirport()
         if (fields.at(2) == QLatin1String("+"))
             QCOMPARE(line.count(QLatin1Char(';')), 3 + columns.value(fields.at(1)));
     }
+    // The type ids, not the names the forms show: atyp is column 8 of APT, ctyp column 4 of COM.
+    QCOMPARE(lines.at(1).split(QLatin1Char(';')).at(3 + 8), QStringLiteral("2"));
+    QStringList comTypes;
+    for (int i = 3; i <= 5; ++i)
+        comTypes << lines.at(i).split(QLatin1Char(';')).at(3 + 4);
+    QCOMPARE(comTypes, QStringList({"128", "4", "1"}));
     // The runway ends as the table holds them, at their column numbers.
     const QStringList runway = lines.at(7).split(QLatin1Char(';'));
     QCOMPARE(runway.at(3 + 13), QStringLiteral("26R"));
