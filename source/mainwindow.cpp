@@ -203,13 +203,17 @@ MainWindow::~MainWindow()
 
     // Released only now: the scene's own destructor would save the settings too, before the
     // 3D map's centre had been read.
+    // A page still loading reports its cancelled load while it is destroyed: nothing of this
+    // window may hear it any more.
     QWebPage* pages[] = {ui->map2D->page(), ui->map3D->page()};
+    for (QObject* sender : std::initializer_list<QObject*>{ui->map2D, ui->map3D, pages[0], pages[1],
+                                                           pages[0]->mainFrame(), pages[1]->mainFrame()})
+        sender->disconnect(this);
+    countryCombo->disconnect(this);
     delete ui;
     ui = nullptr;
-    for (QWebPage* page : pages) {
-        page->disconnect(this);
+    for (QWebPage* page : pages)
         delete page;
-    }
     delete countryModel;
     delete taxiScene;
 }
