@@ -189,14 +189,14 @@ void TestCommands::pageCoupling_data()
     QTest::newRow("2D scenes from tools") << QStringList{"Outils", "Scènes 2D"} << in2D;
     QTest::newRow("airport page") << QStringList{"Aéroport"}
                                   << QStringList{"Projet 3D", "Scène 3D", "Aéroport"};
-    QTest::newRow("airport page in 2D") << QStringList{"Scène 2D", "Aéroport"}
-                                        << QStringList{"Projet 2D", "Scène 2D", "Aéroport"};
+    QTest::newRow("airport page in 2D")
+        << QStringList{"Scène 2D", "Aéroport"} << QStringList{"Projet 2D", "Scène 2D", "Aéroport"};
     QTest::newRow("object properties in 2D") << QStringList{"Scène 2D", "Propriétés des objets"}
                                              << QStringList{"Projet 2D", "Scène 2D", "Propriétés des objets"};
-    QTest::newRow("object list from tools") << QStringList{"Outils", "Liste des objets"}
-                                            << QStringList{"Outils", "Scène 3D", "Liste des objets"};
-    QTest::newRow("scene 3D from an other page") << QStringList{"Scène 2D", "Aéroport", "Scène 3D"}
-                                                 << atStart;
+    QTest::newRow("object list from tools")
+        << QStringList{"Outils", "Liste des objets"} << QStringList{"Outils", "Scène 3D", "Liste des objets"};
+    QTest::newRow("scene 3D from an other page")
+        << QStringList{"Scène 2D", "Aéroport", "Scène 3D"} << atStart;
 }
 
 void TestCommands::pageCoupling()
