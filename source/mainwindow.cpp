@@ -607,9 +607,7 @@ void MainWindow::on_btn3DCloseProject_clicked() {}
 void MainWindow::on_btnDAEObjectImport_clicked() {}
 void MainWindow::on_btnAcceptTranslate_clicked() {}
 void MainWindow::on_btnResetTranslate_clicked() {}
-void MainWindow::on_btnTestScript_clicked() {}
 void MainWindow::on_btnDelTaxi_clicked() {}
-void MainWindow::on_btnTestScript2D_clicked() {}
 
 void MainWindow::on_btnExportAllApt_clicked() {}
 void MainWindow::on_btnExportAPT_clicked() {}
@@ -641,7 +639,6 @@ void MainWindow::on_btnComDel_clicked() {}
 void MainWindow::on_btnComRevert_clicked() {}
 void MainWindow::on_btnComNext_clicked() {}
 void MainWindow::on_btnComPrev_clicked() {}
-
 
 void MainWindow::on_leApt_atyp_currentIndexChanged(int) {}
 void MainWindow::on_leApt_ctry_currentIndexChanged(int) {}

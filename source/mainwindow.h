@@ -244,6 +244,8 @@ private:
     // The saved showProperties is the one source of truth: the side panel and the action's check
     // mark follow it.
     void applyShowProperties();
+    // Asks for a script and runs it in the page that mapType names.
+    void runTestScript(int mapType);
     // One import run from the open-files dialog, whichever button started it.
     void importCsvFile();
 };

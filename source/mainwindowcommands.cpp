@@ -1,5 +1,6 @@
 // The window's own commands: the about boxes, the options dialog, the side panel switch, the
-// coupling of the tool strip, the scene tabs and the side panel's tool box, and the placeholder.
+// coupling of the tool strip, the scene tabs and the side panel's tool box, the script tests and
+// the placeholder.
 
 #include "mainwindow.h"
 
@@ -23,6 +24,8 @@ constexpr int kScene3D = 0;
 constexpr int kScene2D = 1;
 constexpr int kPageScenery2D = 1;
 constexpr int kPageScenery3D = 2;
+constexpr int kMapType2D = 1;
+constexpr int kMapType3D = 2;
 
 } // namespace
 
@@ -101,6 +104,28 @@ void MainWindow::on_toolBox_currentChanged(int index)
         ui->twMenuBar->setCurrentIndex(kMenu2DProject);
     else if (index == kPageScenery3D)
         ui->twMenuBar->setCurrentIndex(kMenu3DProject);
+}
+
+// The script tests lie in group boxes that start-up hides for good; they serve the developer only.
+
+void MainWindow::on_btnTestScript_clicked()
+{
+    runTestScript(kMapType3D);
+}
+
+void MainWindow::on_btnTestScript2D_clicked()
+{
+    runTestScript(kMapType2D);
+}
+
+void MainWindow::runTestScript(int mapType)
+{
+    QString script;
+    // A cancelled question would run an empty script, which does nothing either.
+    if (!CUserPrompt::text(this, tr("JavaScript"), tr("Saisir un script"), QStringLiteral("map.setZoom(16);"),
+                           &script))
+        return;
+    evaluateJavaScript(script, mapType);
 }
 
 void MainWindow::sNotYet()

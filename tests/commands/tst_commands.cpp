@@ -12,6 +12,7 @@
 #include <QSettings>
 #include <QTabBar>
 #include <QToolBox>
+#include <QWebView>
 #include <QtTest>
 
 #include <memory>
@@ -105,6 +106,8 @@ private slots:
     void aboutBox();
     void aboutQt();
     void notYet();
+    void scriptTests_data();
+    void scriptTests();
 };
 
 void TestCommands::cleanup()
@@ -322,6 +325,47 @@ void TestCommands::notYet()
     QCOMPARE(box.title, QStringLiteral("Attention"));
     QCOMPARE(box.text, QStringLiteral("Fonction non implémentée"));
     QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+}
+
+void TestCommands::scriptTests_data()
+{
+    QTest::addColumn<QString>("slot");
+    QTest::addColumn<int>("page");  // the page the script must run in
+    QTest::addColumn<int>("other"); // and the one it must not touch
+    QTest::newRow("3D page") << "on_btnTestScript_clicked" << 2 << 1;
+    QTest::newRow("2D page") << "on_btnTestScript2D_clicked" << 1 << 2;
+}
+
+void TestCommands::scriptTests()
+{
+    QFETCH(QString, slot);
+    QFETCH(int, page);
+    QFETCH(int, other);
+    CTestInstall install;
+    QVERIFY2(install.isValid(), qPrintable(install.error()));
+    CPromptRecorder prompts;
+    MainWindow w;
+    QSignalSpy loaded2D(w.ui->map2D, &QWebView::loadFinished);
+    QSignalSpy loaded3D(w.ui->map3D, &QWebView::loadFinished);
+    // A page that loads after the script would forget it.
+    QVERIFY(QTest::qWaitFor([&] { return !loaded2D.isEmpty() && !loaded3D.isEmpty(); }, 30000));
+    // The buttons lie in group boxes the user never sees, so the slots are called as the form would.
+    const auto run = [&] { return QMetaObject::invokeMethod(&w, slot.toLatin1().constData()); };
+
+    prompts.texts.enqueue(QStringLiteral("window.vtScriptTest = 42;"));
+    QVERIFY(run());
+    QCOMPARE(prompts.count(QStringLiteral("text")), 1);
+    QCOMPARE(prompts.last(QStringLiteral("text"))->title, QStringLiteral("JavaScript"));
+    QCOMPARE(prompts.last(QStringLiteral("text"))->text, QStringLiteral("Saisir un script"));
+    QCOMPARE(w.evaluateJavaScript(QStringLiteral("window.vtScriptTest"), page).toInt(), 42);
+    QCOMPARE(w.evaluateJavaScript(QStringLiteral("typeof window.vtScriptTest"), other).toString(),
+             QStringLiteral("undefined"));
+
+    // Cancelled: nothing runs.
+    w.evaluateJavaScript(QStringLiteral("window.vtScriptTest = 1;"), page);
+    QVERIFY(run());
+    QCOMPARE(prompts.count(QStringLiteral("text")), 2);
+    QCOMPARE(w.evaluateJavaScript(QStringLiteral("window.vtScriptTest"), page).toInt(), 1);
 }
 
 QTEST_MAIN(TestCommands)
