@@ -255,8 +255,8 @@ int prepareAndRestart(char** argv)
         std::fprintf(stderr, "demo installation: %s\n", qPrintable(report.error));
         return 1;
     }
-    std::fprintf(stderr, "demo installation: %d airports, %d countries%s\n", report.airports, report.countries,
-                 report.usedAirportData ? "" : " (no airport data found)");
+    std::fprintf(stderr, "demo installation: %d airports, %d countries%s\n", report.airports,
+                 report.countries, report.usedAirportData ? "" : " (no airport data found)");
     QDir().mkpath(programDir + QStringLiteral("/images"));
     const QDir build(QStringLiteral(VANTOR_BUILD_DIR));
     for (const QString& name : build.entryList({"*.html", "*.js", "*.css"}, QDir::Files))

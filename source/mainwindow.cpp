@@ -532,7 +532,8 @@ void MainWindow::sCenterAtPos(QPointF pos)
     const double newLon = settings->mapCenterLon + pos.x() / FEET_PER_ARCSEC / settings->cosRefLat;
     if (std::fabs(std::trunc(newLon - settings->refLon)) <= kPanLimitArcsec)
         settings->mapCenterLon = newLon;
-    centerGoogleMap(settings->mapCenterLat / 3600.0, planLongitude(settings->mapCenterLon) / 3600.0, kMapType2D);
+    centerGoogleMap(settings->mapCenterLat / 3600.0, planLongitude(settings->mapCenterLon) / 3600.0,
+                    kMapType2D);
 }
 
 void MainWindow::sResizeView()
@@ -554,11 +555,11 @@ void MainWindow::sResizeView()
 
 void MainWindow::sMapMoveMouse(double latD, double lonD)
 {
-    posLabel->setText(tr("lat/lon %1 %2 - lat/lon %3 %4")
-                          .arg(settings->longitudeToDms(lonD * 3600.0, true),
-                               settings->latitudeToDms(latD * 3600.0, true))
-                          .arg(latD, 7, 'f', 5, QLatin1Char('0'))
-                          .arg(lonD, 7, 'f', 5, QLatin1Char('0')));
+    posLabel->setText(
+        tr("lat/lon %1 %2 - lat/lon %3 %4")
+            .arg(settings->longitudeToDms(lonD * 3600.0, true), settings->latitudeToDms(latD * 3600.0, true))
+            .arg(latD, 7, 'f', 5, QLatin1Char('0'))
+            .arg(lonD, 7, 'f', 5, QLatin1Char('0')));
 }
 
 // ---- Slots whose behaviour comes with the airport records, the shell commands, the 2D plan and
