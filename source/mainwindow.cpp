@@ -32,6 +32,7 @@
 #include <QSqlQueryModel>
 #include <QSqlRecord>
 #include <QStackedLayout>
+#include <QTransform>
 #include <QUrl>
 #include <QWebFrame>
 
@@ -355,6 +356,34 @@ void MainWindow::enableAptExportButtons(bool enable)
 }
 
 void MainWindow::setupAirportForms() {}
+
+void MainWindow::init2DView()
+{
+    // Called for every plan opened: one connection is enough.
+    connect(taxiScene, SIGNAL(aSetMainButton()), this, SLOT(sSetMainButton()), Qt::UniqueConnection);
+    connect(taxiScene, SIGNAL(aViewProperties(QGraphicsItem*)), this, SLOT(sViewProperties(QGraphicsItem*)),
+            Qt::UniqueConnection);
+    const double scale = 1.0 / settings->cosRefLat / 7.82;
+    ui->taxiView->setTransform(QTransform::fromScale(scale, scale));
+    const int zoom = 16;
+    evaluateJavaScript(QStringLiteral("map.setZoom(%1);").arg(zoom), kMapType2D);
+    updateZoomLabel(ui->taxiView->transform().m11(), zoom);
+}
+
+void MainWindow::clear2DScene()
+{
+    // The rubber line is the window's, and is shown again by the next insertion.
+    if (taxiScene->rubberLine && taxiScene->rubberLine->scene())
+        taxiScene->removeItem(taxiScene->rubberLine);
+    taxiScene->clear();
+    settings->itemCounter = 0;
+    enable2DProjectControls(false);
+}
+
+void MainWindow::updateZoomLabel(double viewScale, int mapZoom)
+{
+    zoomLabel->setText(tr("Zoom %1 - %2").arg(viewScale, 0, 'f', 4).arg(mapZoom));
+}
 
 // ---- Bridge to the map pages ----
 

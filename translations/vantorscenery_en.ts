@@ -867,6 +867,10 @@
         <source>lat/lon %1 %2 - lat/lon %3 %4</source>
         <translation>lat/lon %1 %2 - lat/lon %3 %4</translation>
     </message>
+    <message>
+        <source>Zoom %1 - %2</source>
+        <translation>Zoom %1 - %2</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>

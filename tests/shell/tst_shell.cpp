@@ -1,5 +1,6 @@
 #include "cairport.h"
 #include "cmapscript.h"
+#include "cnode.h"
 #include "cobject3d.h"
 #include "cpromptrecorder.h"
 #include "cscenery3d.h"
@@ -191,6 +192,7 @@ private slots:
     void panLimit_data();
     void panLimit();
     void sceneMove();
+    void planViewAndClear();
     void markerNames_data();
     void markerNames();
     void storedLongitude_data();
@@ -917,6 +919,42 @@ void TestShell::sceneMove()
     win.clearLog(2);
     QCOMPARE(win.callFromPage(QStringLiteral("Scenery.sMapEditScene()")), QStringLiteral("ran"));
     QCOMPARE(win.log(2), QStringList{"set3DDraggable(true)"});
+}
+
+void TestShell::planViewAndClear()
+{
+    CTestInstall install;
+    CPromptRecorder prompts;
+    Window win;
+    QVERIFY(win.waitForPages());
+    MainWindow* w = win.w.get();
+    CTaxiScene* scene = w->taxiScene;
+
+    // The plan's scale follows the reference latitude and replaces any zoom of the previous plan.
+    w->settings->cosRefLat = 0.5;
+    w->ui->taxiView->setTransform(QTransform::fromScale(2, 2).rotate(10));
+    win.clearLog(1);
+    w->init2DView();
+    const QTransform t = w->ui->taxiView->transform();
+    QCOMPARE(t.m11(), 1.0 / 0.5 / 7.82);
+    QCOMPARE(t.m22(), 1.0 / 0.5 / 7.82);
+    QCOMPARE(t.m12(), 0.0);
+    QCOMPARE(w->zoomLabel->text(), QStringLiteral("Zoom 0.2558 - 16"));
+    QCOMPARE(callsOf(win.log(1), QStringLiteral("map.setZoom")), QStringList{"map.setZoom(16)"});
+
+    // Clearing destroys the plan's items, but not the window's rubber line.
+    w->enable2DProjectControls(true);
+    QVERIFY(w->ui->gb2DInsert->isEnabled());
+    QVERIFY(!w->ui->btnInsertSign->isEnabled() && !w->ui->btnInsertBorder->isEnabled());
+    scene->addItem(new CNode);
+    scene->addItem(new CNode);
+    scene->addItem(scene->rubberLine);
+    w->settings->itemCounter = 7;
+    w->clear2DScene();
+    QVERIFY(scene->items().isEmpty());
+    QCOMPARE(scene->rubberLine->zValue(), 1000.0);
+    QCOMPARE(w->settings->itemCounter, 0);
+    QVERIFY(!w->ui->gb2DInsert->isEnabled() && !w->ui->btn2DProjectSave->isEnabled());
 }
 
 void TestShell::markerNames_data()
