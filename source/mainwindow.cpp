@@ -201,9 +201,9 @@ MainWindow::~MainWindow()
     CSceneryGlobalVar::destroyInstance();
     settings = nullptr;
 
-    // Released only now: the scene's own destructor would save the settings too, before the
-    // 3D map's centre had been read.
-    // A page still loading reports its cancelled load while it is destroyed: nothing of this
+    // The pages and the country model go only now that the settings are saved. The taxi scene stays
+    // for the rest of the process: its items keep pointers to the settings object, which is gone.
+    // A page still loading reports its cancelled load while it is destroyed, and nothing of this
     // window may hear it any more.
     QWebPage* pages[] = {ui->map2D->page(), ui->map3D->page()};
     for (QObject* sender : std::initializer_list<QObject*>{ui->map2D, ui->map3D, pages[0], pages[1],
@@ -215,7 +215,6 @@ MainWindow::~MainWindow()
     for (QWebPage* page : pages)
         delete page;
     delete countryModel;
-    delete taxiScene;
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
