@@ -32,6 +32,7 @@
 #include <QSqlQueryModel>
 #include <QSqlRecord>
 #include <QStackedLayout>
+#include <QTransform>
 #include <QUrl>
 #include <QWebFrame>
 
@@ -201,9 +202,9 @@ MainWindow::~MainWindow()
     CSceneryGlobalVar::destroyInstance();
     settings = nullptr;
 
-    // Released only now: the scene's own destructor would save the settings too, before the
-    // 3D map's centre had been read.
-    // A page still loading reports its cancelled load while it is destroyed: nothing of this
+    // The pages and the country model go only now that the settings are saved. The taxi scene stays
+    // for the rest of the process: its items keep pointers to the settings object, which is gone.
+    // A page still loading reports its cancelled load while it is destroyed, and nothing of this
     // window may hear it any more.
     QWebPage* pages[] = {ui->map2D->page(), ui->map3D->page()};
     for (QObject* sender : std::initializer_list<QObject*>{ui->map2D, ui->map3D, pages[0], pages[1],
@@ -215,7 +216,6 @@ MainWindow::~MainWindow()
     for (QWebPage* page : pages)
         delete page;
     delete countryModel;
-    delete taxiScene;
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
@@ -356,6 +356,34 @@ void MainWindow::enableAptExportButtons(bool enable)
 }
 
 void MainWindow::setupAirportForms() {}
+
+void MainWindow::init2DView()
+{
+    // Called for every plan opened: one connection is enough.
+    connect(taxiScene, SIGNAL(aSetMainButton()), this, SLOT(sSetMainButton()), Qt::UniqueConnection);
+    connect(taxiScene, SIGNAL(aViewProperties(QGraphicsItem*)), this, SLOT(sViewProperties(QGraphicsItem*)),
+            Qt::UniqueConnection);
+    const double scale = 1.0 / settings->cosRefLat / 7.82;
+    ui->taxiView->setTransform(QTransform::fromScale(scale, scale));
+    const int zoom = 16;
+    evaluateJavaScript(QStringLiteral("map.setZoom(%1);").arg(zoom), kMapType2D);
+    updateZoomLabel(ui->taxiView->transform().m11(), zoom);
+}
+
+void MainWindow::clear2DScene()
+{
+    // The rubber line is the window's, and is shown again by the next insertion.
+    if (taxiScene->rubberLine && taxiScene->rubberLine->scene())
+        taxiScene->removeItem(taxiScene->rubberLine);
+    taxiScene->clear();
+    settings->itemCounter = 0;
+    enable2DProjectControls(false);
+}
+
+void MainWindow::updateZoomLabel(double viewScale, int mapZoom)
+{
+    zoomLabel->setText(tr("Zoom %1 - %2").arg(viewScale, 0, 'f', 4).arg(mapZoom));
+}
 
 // ---- Bridge to the map pages ----
 
@@ -533,7 +561,8 @@ void MainWindow::sCenterAtPos(QPointF pos)
     const double newLon = settings->mapCenterLon + pos.x() / FEET_PER_ARCSEC / settings->cosRefLat;
     if (std::fabs(std::trunc(newLon - settings->refLon)) <= kPanLimitArcsec)
         settings->mapCenterLon = newLon;
-    centerGoogleMap(settings->mapCenterLat / 3600.0, planLongitude(settings->mapCenterLon) / 3600.0, kMapType2D);
+    centerGoogleMap(settings->mapCenterLat / 3600.0, planLongitude(settings->mapCenterLon) / 3600.0,
+                    kMapType2D);
 }
 
 void MainWindow::sResizeView()
@@ -555,11 +584,11 @@ void MainWindow::sResizeView()
 
 void MainWindow::sMapMoveMouse(double latD, double lonD)
 {
-    posLabel->setText(tr("lat/lon %1 %2 - lat/lon %3 %4")
-                          .arg(settings->longitudeToDms(lonD * 3600.0, true),
-                               settings->latitudeToDms(latD * 3600.0, true))
-                          .arg(latD, 7, 'f', 5, QLatin1Char('0'))
-                          .arg(lonD, 7, 'f', 5, QLatin1Char('0')));
+    posLabel->setText(
+        tr("lat/lon %1 %2 - lat/lon %3 %4")
+            .arg(settings->longitudeToDms(lonD * 3600.0, true), settings->latitudeToDms(latD * 3600.0, true))
+            .arg(latD, 7, 'f', 5, QLatin1Char('0'))
+            .arg(lonD, 7, 'f', 5, QLatin1Char('0')));
 }
 
 // ---- Slots whose behaviour comes with the airport records, the shell commands, the 2D plan and

@@ -48,6 +48,11 @@ public:
     void enable2DProjectControls(bool enable);
     void enableAptExportButtons(bool enable);
     void setupAirportForms();
+    // A new plan: the view scaled for the reference latitude, the 2D page at zoom 16.
+    void init2DView();
+    // Removes and destroys every item of the plan and disables the 2D project controls.
+    void clear2DScene();
+    void updateZoomLabel(double viewScale, int mapZoom);
 
     Ui::MainWindow* ui = nullptr;
     CSceneryGlobalVar* settings = nullptr;

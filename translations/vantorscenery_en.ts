@@ -2,6 +2,138 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_GB" sourcelanguage="fr_FR">
 <context>
+    <name>CAirportExport</name>
+    <message>
+        <source>Erreur CSV</source>
+        <translation>CSV error</translation>
+    </message>
+    <message>
+        <source>Impossible d'ouvrir le fichier %1</source>
+        <translation>Cannot open the file %1</translation>
+    </message>
+    <message>
+        <source>Les données de l'aéroport %1 ont été ajoutées dans %2</source>
+        <translation>The data of the airport %1 have been added to %2</translation>
+    </message>
+    <message>
+        <source>La table %1 n'a pas de colonne %2.
+Aucun fichier n'a été écrit.</source>
+        <translation>The table %1 has no column %2.
+No file was written.</translation>
+    </message>
+</context>
+<context>
+    <name>CCsvImport</name>
+    <message>
+        <source>Erreur CSV</source>
+        <translation>CSV error</translation>
+    </message>
+    <message>
+        <source>La liste OSM de la ligne %1 ne nomme aucune base de données.
+Rien n'a été importé du fichier %2.</source>
+        <translation>The OSM list of line %1 names no database.
+Nothing was imported from the file %2.</translation>
+    </message>
+    <message>
+        <source>une ligne invalide</source>
+        <translation>one invalid line</translation>
+    </message>
+    <message>
+        <source>%1 lignes invalides</source>
+        <translation>%1 invalid lines</translation>
+    </message>
+    <message>
+        <source>Le fichier %1 contient %2 : rien n'a été importé.
+Ligne %3 : %4
+%5</source>
+        <translation>The file %1 holds %2: nothing was imported.
+Line %3: %4
+%5</translation>
+    </message>
+    <message>
+        <source>La base de données %1 est inconnue.
+%2</source>
+        <translation>The database %1 is unknown.
+%2</translation>
+    </message>
+    <message>
+        <source>Erreur SQL</source>
+        <translation>SQL error</translation>
+    </message>
+    <message>
+        <source>La table %1 est inconnue dans la base de données %2.
+%3</source>
+        <translation>The table %1 is unknown in the database %2.
+%3</translation>
+    </message>
+    <message>
+        <source>%1 champs au lieu de %2</source>
+        <translation>%1 fields instead of %2</translation>
+    </message>
+    <message>
+        <source>le champ %1 (%2) n'est pas un hexadécimal valide</source>
+        <translation>the field %1 (%2) is not valid hexadecimal</translation>
+    </message>
+    <message>
+        <source>%1 champs au lieu de 5</source>
+        <translation>%1 fields instead of 5</translation>
+    </message>
+    <message>
+        <source>la colonne %1 n'existe pas dans la table %2</source>
+        <translation>the column %1 does not exist in the table %2</translation>
+    </message>
+    <message>
+        <source>Le nom de base de données OSM "%1" de la ligne %2 n'est pas un simple nom de fichier.
+Rien n'a été importé du fichier %3.</source>
+        <translation>The OSM database name "%1" of line %2 is not a plain file name.
+Nothing was imported from the file %3.</translation>
+    </message>
+    <message>
+        <source>La base de données OSM %1 est introuvable dans le dossier %2.
+Rien n'a été importé du fichier %3.</source>
+        <translation>The OSM database %1 is not in the folder %2.
+Nothing was imported from the file %3.</translation>
+    </message>
+    <message>
+        <source>La base de données %1 n'est pas ouverte (ligne %2).
+Rien n'a été importé du fichier %3.</source>
+        <translation>The database %1 is not open (line %2).
+Nothing was imported from the file %3.</translation>
+    </message>
+    <message>
+        <source>La connexion %1 est déjà ouverte sur un autre fichier.
+Rien n'a été importé du fichier %2.</source>
+        <translation>The connection %1 is already open on another file.
+Nothing was imported from the file %2.</translation>
+    </message>
+    <message>
+        <source>Impossible d'ouvrir la base de données OSM %1 :
+%2
+Rien n'a été importé du fichier %3.</source>
+        <translation>Cannot open the OSM database %1:
+%2
+Nothing was imported from the file %3.</translation>
+    </message>
+    <message>
+        <source>Attention</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>Vous allez effacer la totalité des données de la table %1.
+Voulez vous continuer ?</source>
+        <translation>You are about to delete all the data of the table %1.
+Do you want to go on?</translation>
+    </message>
+    <message>
+        <source>Import</source>
+        <translation>Import</translation>
+    </message>
+    <message>
+        <source>L'import a été annulé.</source>
+        <translation>The import was cancelled.</translation>
+    </message>
+</context>
+<context>
     <name>CDialog3DObj</name>
     <message>
         <source>Dialog</source>
@@ -197,6 +329,121 @@
 %1</source>
         <translation>No database found for:
 %1</translation>
+    </message>
+</context>
+<context>
+    <name>CIODataBase</name>
+    <message>
+        <source>Attention</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>Le fichier %1 existe déja.
+Voulez vous l'écraser ?</source>
+        <translation>The file %1 already exists.
+Do you want to overwrite it?</translation>
+    </message>
+    <message>
+        <source>Erreur CSV</source>
+        <translation>CSV error</translation>
+    </message>
+    <message>
+        <source>Impossible d'écrire le fichier %1</source>
+        <translation>Cannot write the file %1</translation>
+    </message>
+    <message>
+        <source>Une valeur de la table %1 contient ";" ou une fin de ligne et ne peut pas être exportée :
+%2
+Aucun fichier n'a été écrit.</source>
+        <translation>A value of the table %1 holds ";" or a line end and cannot be exported:
+%2
+No file was written.</translation>
+    </message>
+    <message>
+        <source>La clé "%1" de la table %2 ne peut pas être exportée.
+Aucun fichier n'a été écrit.</source>
+        <translation>The key "%1" of the table %2 cannot be exported.
+No file was written.</translation>
+    </message>
+    <message>
+        <source>Le nom "%1" ne peut pas servir de nom de dossier ou de fichier.
+Aucun fichier n'a été écrit.</source>
+        <translation>The name "%1" cannot be used as a folder or file name.
+No file was written.</translation>
+    </message>
+    <message>
+        <source>Ouvrir un fichier d'import</source>
+        <translation>Open an import file</translation>
+    </message>
+    <message>
+        <source>Fichier Vantor Export (*.CSV);;Tous (*.*)</source>
+        <translation>Vantor export file (*.CSV);;All (*.*)</translation>
+    </message>
+    <message>
+        <source>Impossible d'ouvrir le fichier %1</source>
+        <translation>Cannot open the file %1</translation>
+    </message>
+    <message>
+        <source>Impossible de lire le fichier %1</source>
+        <translation>Cannot read the file %1</translation>
+    </message>
+    <message>
+        <source>Importation</source>
+        <translation>Import</translation>
+    </message>
+    <message>
+        <source>Importation terminée
+ %1</source>
+        <translation>Import finished
+ %1</translation>
+    </message>
+    <message>
+        <source>exportNAV: Impossible d'ouvrir le fichier %1</source>
+        <translation>exportNAV: cannot open the file %1</translation>
+    </message>
+    <message>
+        <source>%2 NAVAID ont été exportés dans %1</source>
+        <translation>%2 navaids have been exported to %1</translation>
+    </message>
+    <message>
+        <source>exportWPT: Impossible d'ouvrir le fichier %1</source>
+        <translation>exportWPT: cannot open the file %1</translation>
+    </message>
+    <message>
+        <source>%2 WAYPOINT ont été exportés dans %1</source>
+        <translation>%2 waypoints have been exported to %1</translation>
+    </message>
+    <message>
+        <source>Exportation</source>
+        <translation>Export</translation>
+    </message>
+    <message>
+        <source>Erreur SQL</source>
+        <translation>SQL error</translation>
+    </message>
+    <message>
+        <source>Impossible de trouver le projet %1 dans la base de donnée %2</source>
+        <translation>The project %1 is not in the database %2</translation>
+    </message>
+    <message>
+        <source>exportOBJ: Impossible d'ouvrir le fichier %1</source>
+        <translation>exportOBJ: cannot open the file %1</translation>
+    </message>
+    <message>
+        <source>Le projet 3D %1 a été enregistré dans %2</source>
+        <translation>The 3D project %1 has been saved in %2</translation>
+    </message>
+    <message>
+        <source>Impossible de trouver l'objet %1 dans la base de donnée %2</source>
+        <translation>The object %1 is not in the database %2</translation>
+    </message>
+    <message>
+        <source>exportM3D: Impossible d'ouvrir le fichier %1</source>
+        <translation>exportM3D: cannot open the file %1</translation>
+    </message>
+    <message>
+        <source>L'objet 3D %1 a été enregistré dans %2</source>
+        <translation>The 3D object %1 has been saved in %2</translation>
     </message>
 </context>
 <context>
@@ -866,6 +1113,10 @@
     <message>
         <source>lat/lon %1 %2 - lat/lon %3 %4</source>
         <translation>lat/lon %1 %2 - lat/lon %3 %4</translation>
+    </message>
+    <message>
+        <source>Zoom %1 - %2</source>
+        <translation>Zoom %1 - %2</translation>
     </message>
 </context>
 <context>

@@ -1,5 +1,6 @@
 #include "cairport.h"
 #include "cmapscript.h"
+#include "cnode.h"
 #include "cobject3d.h"
 #include "cpromptrecorder.h"
 #include "cscenery3d.h"
@@ -94,7 +95,8 @@ public:
     QStringList log(int mapType)
     {
         const QJsonArray calls =
-            QJsonDocument::fromJson(js(QStringLiteral("JSON.stringify(__log)"), mapType).toString().toUtf8()).array();
+            QJsonDocument::fromJson(js(QStringLiteral("JSON.stringify(__log)"), mapType).toString().toUtf8())
+                .array();
         QStringList out;
         for (const QJsonValue& call : calls)
             out << call.toString();
@@ -106,7 +108,8 @@ public:
     // A page call through the "Scenery" object: "ran" or "threw" and the error.
     QString callFromPage(const QString& statement)
     {
-        return js(QStringLiteral("(function () { try { %1; return 'ran'; } catch (e) { return 'threw ' + e; } })()")
+        return js(QStringLiteral(
+                      "(function () { try { %1; return 'ran'; } catch (e) { return 'threw ' + e; } })()")
                       .arg(statement),
                   2)
             .toString();
@@ -189,6 +192,7 @@ private slots:
     void panLimit_data();
     void panLimit();
     void sceneMove();
+    void planViewAndClear();
     void markerNames_data();
     void markerNames();
     void storedLongitude_data();
@@ -293,9 +297,10 @@ void TestShell::stateAfterStart()
 
     for (QWidget* off : std::initializer_list<QWidget*>{
              ui->btn3DProjectSave, ui->btn3DProjectDelete, ui->btn3DProjectExport, ui->btn3DCloseProject,
-             ui->gb2DZoom, ui->gb2DInsert, ui->gb2DTaxi, ui->gb2DPoly, ui->btn2DProjectSave, ui->btn2DProjectClose,
-             ui->btnUpdateTXI, ui->btnDelTaxi, ui->btnExportAllApt, ui->btnExportAPT, ui->btnExportRWY,
-             ui->btnExportILS, ui->btnExportCOM, ui->btnExportTaxiPoly, ui->btnInsertSign, ui->btnInsertBorder})
+             ui->gb2DZoom,         ui->gb2DInsert,         ui->gb2DTaxi,           ui->gb2DPoly,
+             ui->btn2DProjectSave, ui->btn2DProjectClose,  ui->btnUpdateTXI,       ui->btnDelTaxi,
+             ui->btnExportAllApt,  ui->btnExportAPT,       ui->btnExportRWY,       ui->btnExportILS,
+             ui->btnExportCOM,     ui->btnExportTaxiPoly,  ui->btnInsertSign,      ui->btnInsertBorder})
         QVERIFY2(!off->isEnabled(), qPrintable(off->objectName()));
     QVERIFY(ui->btn3DProjectNew->isEnabled());
     QVERIFY(ui->btn2DProjectOpen->isEnabled());
@@ -341,16 +346,19 @@ void TestShell::folderQuestions_data()
     const QString sim = QStringLiteral("Sélectionner le répertoire de Aero Vantor");
     const QString prj = QStringLiteral("Sélectionner le répertoire de projets");
     const QString wrk = QStringLiteral("Sélectionner le répertoire de travail");
-    QTest::newRow("all there") << true << "ok" << "ok" << QStringList() << QStringList();
-    QTest::newRow("project folder gone") << true << "missing" << "ok" << QStringList{prj}
-                                         << QStringList{"projects"};
-    QTest::newRow("work folder stored empty") << true << "ok" << "empty" << QStringList{wrk}
-                                              << QStringList{"work"};
-    QTest::newRow("no simulator two levels up") << false << "ok" << "ok" << QStringList{sim} << QStringList{"."};
-    QTest::newRow("everything missing") << false << "empty" << "missing" << QStringList{sim, prj, wrk}
-                                        << QStringList{".", "projects", "work"};
-    QTest::newRow("project question cancelled") << true << "missing" << "ok" << QStringList{prj}
-                                                << QStringList{QString()};
+    QTest::newRow("all there") << true << "ok"
+                               << "ok" << QStringList() << QStringList();
+    QTest::newRow("project folder gone") << true << "missing"
+                                         << "ok" << QStringList{prj} << QStringList{"projects"};
+    QTest::newRow("work folder stored empty") << true << "ok"
+                                              << "empty" << QStringList{wrk} << QStringList{"work"};
+    QTest::newRow("no simulator two levels up") << false << "ok"
+                                                << "ok" << QStringList{sim} << QStringList{"."};
+    QTest::newRow("everything missing")
+        << false << "empty"
+        << "missing" << QStringList{sim, prj, wrk} << QStringList{".", "projects", "work"};
+    QTest::newRow("project question cancelled") << true << "missing"
+                                                << "ok" << QStringList{prj} << QStringList{QString()};
 }
 
 void TestShell::folderQuestions()
@@ -366,9 +374,9 @@ void TestShell::folderQuestions()
     if (!simulatorMarker)
         QVERIFY(QFile::remove(install.path(QStringLiteral("AeroVantor.exe"))));
     const auto stored = [&](const QString& state, const QString& folder) {
-        return state == QLatin1String("ok") ? root + QLatin1Char('/') + folder
+        return state == QLatin1String("ok")        ? root + QLatin1Char('/') + folder
                : state == QLatin1String("missing") ? root + QStringLiteral("/nowhere")
-                                                    : QString();
+                                                   : QString();
     };
     writeIni({{QStringLiteral("directory/dirProject"), stored(project, QStringLiteral("projects"))},
               {QStringLiteral("directory/dirWork"), stored(work, QStringLiteral("work"))}});
@@ -414,8 +422,9 @@ void TestShell::projectList()
     const QString projects = install.path(QStringLiteral("projects"));
     QVERIFY(QDir().mkpath(projects + QStringLiteral("/LFPG/deeper")));
     QVERIFY(QDir().mkpath(projects + QStringLiteral("/empty")));
-    for (const QString& file : {QStringLiteral("a.xml"), QStringLiteral("LFPG/LFPG.XML"), QStringLiteral("notes.txt"),
-                                QStringLiteral("LFPG/deeper/old.xml"), QStringLiteral("../outside.xml")}) {
+    for (const QString& file :
+         {QStringLiteral("a.xml"), QStringLiteral("LFPG/LFPG.XML"), QStringLiteral("notes.txt"),
+          QStringLiteral("LFPG/deeper/old.xml"), QStringLiteral("../outside.xml")}) {
         QFile f(projects + QLatin1Char('/') + file);
         QVERIFY2(f.open(QIODevice::WriteOnly), qPrintable(f.fileName()));
     }
@@ -431,7 +440,8 @@ void TestShell::projectList()
     QStringList cleaned;
     for (const QString& path : shown)
         cleaned << QDir::cleanPath(path);
-    QCOMPARE(cleaned, QStringList({projects + QStringLiteral("/a.xml"), projects + QStringLiteral("/LFPG/LFPG.XML")}));
+    QCOMPARE(cleaned,
+             QStringList({projects + QStringLiteral("/a.xml"), projects + QStringLiteral("/LFPG/LFPG.XML")}));
 }
 
 void TestShell::markersPerLoadAndCountry()
@@ -444,7 +454,8 @@ void TestShell::markersPerLoadAndCountry()
         db.setDatabaseName(install.sqlDir() + QStringLiteral("/GEN.db"));
         QVERIFY(db.open());
         QSqlQuery q(db);
-        q.prepare(QStringLiteral("INSERT INTO APT(ukey, iden, name, ctry, alat, alon) VALUES(?, ?, ?, 'FR', ?, ?)"));
+        q.prepare(QStringLiteral(
+            "INSERT INTO APT(ukey, iden, name, ctry, alat, alon) VALUES(?, ?, ?, 'FR', ?, ?)"));
         q.addBindValue(QStringLiteral("ZZZZ"));
         q.addBindValue(hostile);
         q.addBindValue(QStringLiteral("Quoted"));
@@ -467,10 +478,12 @@ void TestShell::markersPerLoadAndCountry()
     QStringList idents = markerBlock(log, &problem);
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
     idents.sort();
-    QCOMPARE(idents, QStringList({QStringLiteral("LFLL"), QStringLiteral("LFMN"), QStringLiteral("LFPG"), hostile}));
+    QCOMPARE(idents,
+             QStringList({QStringLiteral("LFLL"), QStringLiteral("LFMN"), QStringLiteral("LFPG"), hostile}));
     QVERIFY(!capture.messages().join(QLatin1Char('\n')).contains(QLatin1String("escaped")));
     // The first load also centres the page on the saved centre.
-    QCOMPARE(callsOf(log, QStringLiteral("map.setCenter")), QStringList{"map.setCenter(LatLng(44.75,-1.125))"});
+    QCOMPARE(callsOf(log, QStringLiteral("map.setCenter")),
+             QStringList{"map.setCenter(LatLng(44.75,-1.125))"});
 
     // Every load sends the markers again; only the first one centres.
     QVERIFY(win.reload3D());
@@ -504,9 +517,10 @@ void TestShell::markerScript_data()
     QTest::newRow("just west of the prime meridian")
         << "LFAA" << 174600.0 << 1295999.0
         << "addAPTMarker(new google.maps.LatLng(48.50000000,-0.00027778),\"LFAA\",1,\"Airport LFAA\");\n";
-    QTest::newRow("half a turn") << "LFBB" << -162000.0 << 648000.0
-                                 << "addAPTMarker(new google.maps.LatLng(-45.00000000,180.00000000),\"LFBB\",1,"
-                                    "\"Airport LFBB\");\n";
+    QTest::newRow("half a turn")
+        << "LFBB" << -162000.0 << 648000.0
+        << "addAPTMarker(new google.maps.LatLng(-45.00000000,180.00000000),\"LFBB\",1,"
+           "\"Airport LFBB\");\n";
     QTest::newRow("just past half a turn") << "LFCC" << 0.0 << 648001.0
                                            << "addAPTMarker(new google.maps.LatLng(0.00000000,-179.99972222),"
                                               "\"LFCC\",1,\"Airport LFCC\");\n";
@@ -568,7 +582,8 @@ void TestShell::scriptsRunInTheNamedPage()
         const int page = mapType == 2 ? 2 : 1;
         QVERIFY2(win.js(QStringLiteral("typeof %1").arg(mark), page).toString() == QLatin1String("boolean"),
                  qPrintable(mark));
-        QCOMPARE(win.js(QStringLiteral("typeof %1").arg(mark), 3 - page).toString(), QStringLiteral("undefined"));
+        QCOMPARE(win.js(QStringLiteral("typeof %1").arg(mark), 3 - page).toString(),
+                 QStringLiteral("undefined"));
     }
 }
 
@@ -663,11 +678,24 @@ void TestShell::pageCannotReachTheWindow()
                                                    "  return out.sort().join(','); })()"),
                                     2)
                                  .toString();
-    QStringList expected = {"sMapCenterApt",      "sMapNewApt",           "sShowAptProperties", "sMapEditApt",
-                            "sMoveApt",           "sRwyDrag",             "sRwyDragEnd",        "sMapMoveScene",
-                            "sAdd3DObjToScenery", "sDup3DObjet",          "sDel3DObjFromScenery", "sMovePoly",
-                            "sMapEditScene",      "sShowObjProperties",   "sMapMoveMouse",      "sCenterAt",
-                            "sSomething",         "sNotYet"};
+    QStringList expected = {"sMapCenterApt",
+                            "sMapNewApt",
+                            "sShowAptProperties",
+                            "sMapEditApt",
+                            "sMoveApt",
+                            "sRwyDrag",
+                            "sRwyDragEnd",
+                            "sMapMoveScene",
+                            "sAdd3DObjToScenery",
+                            "sDup3DObjet",
+                            "sDel3DObjFromScenery",
+                            "sMovePoly",
+                            "sMapEditScene",
+                            "sShowObjProperties",
+                            "sMapMoveMouse",
+                            "sCenterAt",
+                            "sSomething",
+                            "sNotYet"};
     expected.sort();
     QCOMPARE(callable, expected.join(QLatin1Char(',')));
     // And the object is published again at every load.
@@ -717,7 +745,8 @@ void TestShell::shutdownKeepsOrReadsTheCentre()
     QFETCH(double, lon);
 
     CTestInstall install;
-    writeIni({{QStringLiteral("origineMap/centerLat"), 45.5}, {QStringLiteral("origineMap/centerLon"), 6.25}});
+    writeIni(
+        {{QStringLiteral("origineMap/centerLat"), 45.5}, {QStringLiteral("origineMap/centerLon"), 6.25}});
     CPromptRecorder prompts;
     {
         Window win;
@@ -756,7 +785,8 @@ void TestShell::centringScripts()
 
     win.clearLog(1);
     win.clearLog(2);
-    QMetaObject::invokeMethod(w, "centerGoogleMap", Q_ARG(double, 48.123456789), Q_ARG(double, 2.5), Q_ARG(int, 1));
+    QMetaObject::invokeMethod(w, "centerGoogleMap", Q_ARG(double, 48.123456789), Q_ARG(double, 2.5),
+                              Q_ARG(int, 1));
     QCOMPARE(win.log(1), QStringList{"map.setCenter(LatLng(48.12345679,2.5))"});
     QVERIFY(win.log(2).isEmpty());
 
@@ -791,7 +821,8 @@ void TestShell::centringScripts()
     QMetaObject::invokeMethod(w, "sResizeView");
     QCOMPARE(win.log(1), QStringList({"google.maps.event.trigger(object,\"resize\")",
                                       "map.setCenter(LatLng(45,-0.27777778))"}));
-    QCOMPARE(callsOf(win.log(2), QStringLiteral("map.setCenter")), QStringList{"map.setCenter(LatLng(43.25,1.5))"});
+    QCOMPARE(callsOf(win.log(2), QStringLiteral("map.setCenter")),
+             QStringList{"map.setCenter(LatLng(43.25,1.5))"});
     QCOMPARE(s->centerLat, 43.25);
     QCOMPARE(s->centerLon, 1.5);
 }
@@ -878,14 +909,52 @@ void TestShell::sceneMove()
     QCOMPARE(w->settings->object3DCounter, 0);
 
     // A marker name without an object number moves nothing; a live one is handed on.
-    QCOMPARE(win.callFromPage(QStringLiteral("Scenery.sMovePoly('Hangar x', 48.0, 2.0)")), QStringLiteral("ran"));
-    QCOMPARE(win.callFromPage(QStringLiteral("Scenery.sMovePoly('Hangar', 48.0, 2.0)")), QStringLiteral("ran"));
+    QCOMPARE(win.callFromPage(QStringLiteral("Scenery.sMovePoly('Hangar x', 48.0, 2.0)")),
+             QStringLiteral("ran"));
+    QCOMPARE(win.callFromPage(QStringLiteral("Scenery.sMovePoly('Hangar', 48.0, 2.0)")),
+             QStringLiteral("ran"));
     // The project's own scripts reach the 3D page once the window listens to it, as opening a
     // project does.
     QObject::connect(w->scenery3D, SIGNAL(aEvaluateJS(QString, int)), w, SLOT(sEvaluateJS(QString, int)));
     win.clearLog(2);
     QCOMPARE(win.callFromPage(QStringLiteral("Scenery.sMapEditScene()")), QStringLiteral("ran"));
     QCOMPARE(win.log(2), QStringList{"set3DDraggable(true)"});
+}
+
+void TestShell::planViewAndClear()
+{
+    CTestInstall install;
+    CPromptRecorder prompts;
+    Window win;
+    QVERIFY(win.waitForPages());
+    MainWindow* w = win.w.get();
+    CTaxiScene* scene = w->taxiScene;
+
+    // The plan's scale follows the reference latitude and replaces any zoom of the previous plan.
+    w->settings->cosRefLat = 0.5;
+    w->ui->taxiView->setTransform(QTransform::fromScale(2, 2).rotate(10));
+    win.clearLog(1);
+    w->init2DView();
+    const QTransform t = w->ui->taxiView->transform();
+    QCOMPARE(t.m11(), 1.0 / 0.5 / 7.82);
+    QCOMPARE(t.m22(), 1.0 / 0.5 / 7.82);
+    QCOMPARE(t.m12(), 0.0);
+    QCOMPARE(w->zoomLabel->text(), QStringLiteral("Zoom 0.2558 - 16"));
+    QCOMPARE(callsOf(win.log(1), QStringLiteral("map.setZoom")), QStringList{"map.setZoom(16)"});
+
+    // Clearing destroys the plan's items, but not the window's rubber line.
+    w->enable2DProjectControls(true);
+    QVERIFY(w->ui->gb2DInsert->isEnabled());
+    QVERIFY(!w->ui->btnInsertSign->isEnabled() && !w->ui->btnInsertBorder->isEnabled());
+    scene->addItem(new CNode);
+    scene->addItem(new CNode);
+    scene->addItem(scene->rubberLine);
+    w->settings->itemCounter = 7;
+    w->clear2DScene();
+    QVERIFY(scene->items().isEmpty());
+    QCOMPARE(scene->rubberLine->zValue(), 1000.0);
+    QCOMPARE(w->settings->itemCounter, 0);
+    QVERIFY(!w->ui->gb2DInsert->isEnabled() && !w->ui->btn2DProjectSave->isEnabled());
 }
 
 void TestShell::markerNames_data()
@@ -974,9 +1043,12 @@ void TestShell::programPicksPageAndTranslation_data()
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("page");
 
-    QTest::newRow("French") << "fr_FR.UTF-8" << "fr";
-    QTest::newRow("American") << "en_US.UTF-8" << "en";
-    QTest::newRow("German") << "de_DE.UTF-8" << "en";
+    QTest::newRow("French") << "fr_FR.UTF-8"
+                            << "fr";
+    QTest::newRow("American") << "en_US.UTF-8"
+                              << "en";
+    QTest::newRow("German") << "de_DE.UTF-8"
+                            << "en";
 }
 
 void TestShell::programPicksPageAndTranslation()
@@ -990,14 +1062,15 @@ void TestShell::programPicksPageAndTranslation()
     QVERIFY(programDir.isValid());
     const QString program = programDir.filePath(QStringLiteral("VantorScenery"));
     QVERIFY(QFile::copy(QStringLiteral(VANTOR_BUILD_DIR "/VantorScenery"), program));
-    for (const QString& name : {QStringLiteral("bm_scenery"), QStringLiteral("gm_scenery_fr"),
-                                QStringLiteral("gm_scenery_en")}) {
+    for (const QString& name :
+         {QStringLiteral("bm_scenery"), QStringLiteral("gm_scenery_fr"), QStringLiteral("gm_scenery_en")}) {
         QFile html(programDir.filePath(name + QStringLiteral(".html")));
         QVERIFY(html.open(QIODevice::WriteOnly));
-        html.write(QStringLiteral("<html><body><script>var map = {}; window.onload = function () { alert('%1'); };"
-                                  "</script></body></html>")
-                       .arg(name)
-                       .toUtf8());
+        html.write(
+            QStringLiteral("<html><body><script>var map = {}; window.onload = function () { alert('%1'); };"
+                           "</script></body></html>")
+                .arg(name)
+                .toUtf8());
     }
     QFile oldLog(QStringLiteral("scenery_debug.log"));
     QVERIFY(oldLog.open(QIODevice::WriteOnly));
