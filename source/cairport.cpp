@@ -1,5 +1,6 @@
 #include "cairport.h"
 
+#include "cairportexport.h"
 #include "cnode.h"
 #include "crecordrelationalmodel.h"
 #include "crunway.h"
@@ -893,4 +894,14 @@ void CAirport::setEditable(bool on)
     refreshRwy();
     emitJs(on ? QStringLiteral("lastApt.setDraggable(true);")
               : QStringLiteral("lastApt.setDraggable(false);"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// CSV export
+
+bool CAirport::exportAirport(int kind)
+{
+    // The date of the file name comes from the same clock as the record keys.
+    const QDate today = QDateTime::fromSecsSinceEpoch(clock()).date();
+    return CAirportExport(*this).write(kind, settings->dirProject, today);
 }

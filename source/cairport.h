@@ -75,6 +75,11 @@ public:
     void refreshRwy();
     void setEditable(bool on);
 
+    // Writes the airport's GEN records as the forms hold them into "<ident>_<label>_<yyMMdd>.CSV" in
+    // its folder of the project folder: kind 0 all of them (label "ALL"), 1 APT, 2 RWY, 3 ILS, 4 COM
+    // (CAirportExport::Kind). Reports through message boxes; true when the file was written.
+    bool exportAirport(int kind);
+
     // A stored longitude in the page's degrees, in (-180, 180].
     static double pageLongitude(double lonArcsec);
     // "new google.maps.LatLng(lat,lon)" of a stored position; empty when a value is not finite.

@@ -39,7 +39,8 @@ void CScenery3D::movePoly(int, double, double) {}
 void CScenery3D::toggleDraggable()
 {
     draggable = !draggable;
-    emit aEvaluateJS(draggable ? QStringLiteral("set3DDraggable(true);") : QStringLiteral("set3DDraggable(false);"),
+    emit aEvaluateJS(draggable ? QStringLiteral("set3DDraggable(true);")
+                               : QStringLiteral("set3DDraggable(false);"),
                      kMapType3D);
 }
 

@@ -28,7 +28,7 @@ bool CStartup::installTranslator(QTranslator* translator, const QString& languag
 QString CStartup::map3DPage(const QString& language)
 {
     return language == QLatin1String("fr") ? QStringLiteral("/gm_scenery_fr.html")
-                                            : QStringLiteral("/gm_scenery_en.html");
+                                           : QStringLiteral("/gm_scenery_en.html");
 }
 
 QString CStartup::map2DPage()

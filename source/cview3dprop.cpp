@@ -22,13 +22,9 @@ void CView3DProp::setItem(CObject3D* shown)
     loadModels(shown);
 }
 
-void CView3DProp::updateView()
-{
-}
+void CView3DProp::updateView() {}
 
-void CView3DProp::loadModels(CObject3D*)
-{
-}
+void CView3DProp::loadModels(CObject3D*) {}
 
 void CView3DProp::setHeading(double heading)
 {
@@ -74,6 +70,4 @@ void CView3DProp::on_cbL1_toggled(bool checked)
         setPositionStep(0.01);
 }
 
-void CView3DProp::on_pbChg3DType_clicked()
-{
-}
+void CView3DProp::on_pbChg3DType_clicked() {}

@@ -5,7 +5,8 @@
 
 #include <QEvent>
 
-CViewApronProp::CViewApronProp(QWidget* parent) : QWidget(parent), settings(CSceneryGlobalVar::instance()), ui(new Ui::CViewApronProp)
+CViewApronProp::CViewApronProp(QWidget* parent)
+    : QWidget(parent), settings(CSceneryGlobalVar::instance()), ui(new Ui::CViewApronProp)
 {
     ui->setupUi(this);
 }
@@ -21,9 +22,7 @@ void CViewApronProp::setItem(CApron* shown)
     updateView();
 }
 
-void CViewApronProp::updateView()
-{
-}
+void CViewApronProp::updateView() {}
 
 void CViewApronProp::changeEvent(QEvent* event)
 {

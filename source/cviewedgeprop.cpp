@@ -5,7 +5,8 @@
 
 #include <QEvent>
 
-CViewEdgeProp::CViewEdgeProp(QWidget* parent) : QWidget(parent), settings(CSceneryGlobalVar::instance()), ui(new Ui::CViewEdgeProp)
+CViewEdgeProp::CViewEdgeProp(QWidget* parent)
+    : QWidget(parent), settings(CSceneryGlobalVar::instance()), ui(new Ui::CViewEdgeProp)
 {
     ui->setupUi(this);
 }
@@ -21,9 +22,7 @@ void CViewEdgeProp::setItem(CEdge* shown)
     updateView();
 }
 
-void CViewEdgeProp::updateView()
-{
-}
+void CViewEdgeProp::updateView() {}
 
 void CViewEdgeProp::changeEvent(QEvent* event)
 {

@@ -5,7 +5,8 @@
 
 #include <QEvent>
 
-CViewNodeProp::CViewNodeProp(QWidget* parent) : QWidget(parent), settings(CSceneryGlobalVar::instance()), ui(new Ui::CViewNodeProp)
+CViewNodeProp::CViewNodeProp(QWidget* parent)
+    : QWidget(parent), settings(CSceneryGlobalVar::instance()), ui(new Ui::CViewNodeProp)
 {
     ui->setupUi(this);
 }
@@ -21,9 +22,7 @@ void CViewNodeProp::setItem(CNode* shown)
     updateView();
 }
 
-void CViewNodeProp::updateView()
-{
-}
+void CViewNodeProp::updateView() {}
 
 void CViewNodeProp::changeEvent(QEvent* event)
 {

@@ -5,7 +5,8 @@
 
 #include <QEvent>
 
-CViewSignProp::CViewSignProp(QWidget* parent) : QWidget(parent), settings(CSceneryGlobalVar::instance()), ui(new Ui::CViewSignProp)
+CViewSignProp::CViewSignProp(QWidget* parent)
+    : QWidget(parent), settings(CSceneryGlobalVar::instance()), ui(new Ui::CViewSignProp)
 {
     ui->setupUi(this);
 }
@@ -21,9 +22,7 @@ void CViewSignProp::setItem(CTaxiSign* shown)
     updateView();
 }
 
-void CViewSignProp::updateView()
-{
-}
+void CViewSignProp::updateView() {}
 
 void CViewSignProp::changeEvent(QEvent* event)
 {

@@ -32,6 +32,7 @@
 #include <QSqlQueryModel>
 #include <QSqlRecord>
 #include <QStackedLayout>
+#include <QTransform>
 #include <QUrl>
 #include <QWebFrame>
 
@@ -141,6 +142,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     enable3DProjectButtons(false);
     enable2DProjectControls(false);
     enableAptExportButtons(false);
+    applyShowProperties();
     qDebug() << "Start ended";
 
     airport = new CAirport(taxiScene);
@@ -201,17 +203,20 @@ MainWindow::~MainWindow()
     CSceneryGlobalVar::destroyInstance();
     settings = nullptr;
 
-    // Released only now: the scene's own destructor would save the settings too, before the
-    // 3D map's centre had been read.
+    // The pages and the country model go only now that the settings are saved. The taxi scene stays
+    // for the rest of the process: its items keep pointers to the settings object, which is gone.
+    // A page still loading reports its cancelled load while it is destroyed, and nothing of this
+    // window may hear it any more.
     QWebPage* pages[] = {ui->map2D->page(), ui->map3D->page()};
+    for (QObject* sender : std::initializer_list<QObject*>{ui->map2D, ui->map3D, pages[0], pages[1],
+                                                           pages[0]->mainFrame(), pages[1]->mainFrame()})
+        sender->disconnect(this);
+    countryCombo->disconnect(this);
     delete ui;
     ui = nullptr;
-    for (QWebPage* page : pages) {
-        page->disconnect(this);
+    for (QWebPage* page : pages)
         delete page;
-    }
     delete countryModel;
-    delete taxiScene;
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
@@ -351,6 +356,34 @@ void MainWindow::enableAptExportButtons(bool enable)
     ui->btnExportCOM->setEnabled(enable);
     ui->btnExportILS->setEnabled(enable);
     ui->btnExportTaxiPoly->setEnabled(enable);
+}
+
+void MainWindow::init2DView()
+{
+    // Called for every plan opened: one connection is enough.
+    connect(taxiScene, SIGNAL(aSetMainButton()), this, SLOT(sSetMainButton()), Qt::UniqueConnection);
+    connect(taxiScene, SIGNAL(aViewProperties(QGraphicsItem*)), this, SLOT(sViewProperties(QGraphicsItem*)),
+            Qt::UniqueConnection);
+    const double scale = 1.0 / settings->cosRefLat / 7.82;
+    ui->taxiView->setTransform(QTransform::fromScale(scale, scale));
+    const int zoom = 16;
+    evaluateJavaScript(QStringLiteral("map.setZoom(%1);").arg(zoom), kMapType2D);
+    updateZoomLabel(ui->taxiView->transform().m11(), zoom);
+}
+
+void MainWindow::clear2DScene()
+{
+    // The rubber line is the window's, and is shown again by the next insertion.
+    if (taxiScene->rubberLine && taxiScene->rubberLine->scene())
+        taxiScene->removeItem(taxiScene->rubberLine);
+    taxiScene->clear();
+    settings->itemCounter = 0;
+    enable2DProjectControls(false);
+}
+
+void MainWindow::updateZoomLabel(double viewScale, int mapZoom)
+{
+    zoomLabel->setText(tr("Zoom %1 - %2").arg(viewScale, 0, 'f', 4).arg(mapZoom));
 }
 
 // ---- Bridge to the map pages ----
@@ -529,7 +562,8 @@ void MainWindow::sCenterAtPos(QPointF pos)
     const double newLon = settings->mapCenterLon + pos.x() / FEET_PER_ARCSEC / settings->cosRefLat;
     if (std::fabs(std::trunc(newLon - settings->refLon)) <= kPanLimitArcsec)
         settings->mapCenterLon = newLon;
-    centerGoogleMap(settings->mapCenterLat / 3600.0, planLongitude(settings->mapCenterLon) / 3600.0, kMapType2D);
+    centerGoogleMap(settings->mapCenterLat / 3600.0, planLongitude(settings->mapCenterLon) / 3600.0,
+                    kMapType2D);
 }
 
 void MainWindow::sResizeView()
@@ -551,11 +585,11 @@ void MainWindow::sResizeView()
 
 void MainWindow::sMapMoveMouse(double latD, double lonD)
 {
-    posLabel->setText(tr("lat/lon %1 %2 - lat/lon %3 %4")
-                          .arg(settings->longitudeToDms(lonD * 3600.0, true),
-                               settings->latitudeToDms(latD * 3600.0, true))
-                          .arg(latD, 7, 'f', 5, QLatin1Char('0'))
-                          .arg(lonD, 7, 'f', 5, QLatin1Char('0')));
+    posLabel->setText(
+        tr("lat/lon %1 %2 - lat/lon %3 %4")
+            .arg(settings->longitudeToDms(lonD * 3600.0, true), settings->latitudeToDms(latD * 3600.0, true))
+            .arg(latD, 7, 'f', 5, QLatin1Char('0'))
+            .arg(lonD, 7, 'f', 5, QLatin1Char('0')));
 }
 
 // ---- Slots whose behaviour comes with the airport records, the shell commands, the 2D plan and
@@ -565,7 +599,6 @@ void MainWindow::sItemChanged() {}
 void MainWindow::sShowObjProperties(QString, bool) {}
 void MainWindow::sMapLoadScene() {}
 void MainWindow::sWheelZoom(int) {}
-void MainWindow::sNotYet() {}
 void MainWindow::sSetMainButton() {}
 void MainWindow::sViewProperties(QGraphicsItem*) {}
 void MainWindow::sMousePosLbl(QPointF) {}
@@ -575,8 +608,6 @@ void MainWindow::sChange3DObjLon(double) {}
 
 void MainWindow::on_btn3DProjectNew_clicked() {}
 void MainWindow::on_btn3DProjectSave_clicked() {}
-void MainWindow::on_btn3DProjectExport_clicked() {}
-void MainWindow::on_btn3DProjectImport_clicked() {}
 void MainWindow::on_btn3DProjectDelete_clicked() {}
 void MainWindow::on_btn2DProjectOpen_clicked() {}
 void MainWindow::on_btn2DProjectNew_clicked() {}
@@ -597,24 +628,14 @@ void MainWindow::on_cbShowSideMarking_clicked() {}
 void MainWindow::on_cbShowSideLighting_clicked() {}
 void MainWindow::on_cbShowNode_clicked() {}
 void MainWindow::on_cbShowMesh_clicked() {}
-void MainWindow::on_cbShowProperties_triggered() {}
-void MainWindow::on_tabWScene_currentChanged(int) {}
-void MainWindow::on_twMenuBar_currentChanged(int) {}
 void MainWindow::on_twNodeEdge_itemClicked(QTreeWidgetItem*, int) {}
 void MainWindow::on_lw2DSceneList_itemDoubleClicked(QListWidgetItem*) {}
 
 void MainWindow::on_btn3DCloseProject_clicked() {}
-void MainWindow::on_btn3DObjectExport_clicked() {}
-void MainWindow::on_btn3DObjectImport_clicked() {}
 void MainWindow::on_btnDAEObjectImport_clicked() {}
 void MainWindow::on_btnAcceptTranslate_clicked() {}
 void MainWindow::on_btnResetTranslate_clicked() {}
-void MainWindow::on_btnTestScript_clicked() {}
 void MainWindow::on_btnDelTaxi_clicked() {}
-void MainWindow::on_btnTestScript2D_clicked() {}
-void MainWindow::on_btnImportApt_clicked() {}
-void MainWindow::on_btnExportAllNAV_clicked() {}
-void MainWindow::on_btnExportWPT_clicked() {}
 
 void MainWindow::on_btnExportAllApt_clicked() {}
 void MainWindow::on_btnExportAPT_clicked() {}
@@ -622,11 +643,6 @@ void MainWindow::on_btnExportRWY_clicked() {}
 void MainWindow::on_btnExportILS_clicked() {}
 void MainWindow::on_btnExportCOM_clicked() {}
 void MainWindow::on_btnExportTaxiPoly_clicked() {}
-
-void MainWindow::on_actionOptions_triggered() {}
-void MainWindow::on_actionA_propos_de_Vantor_Scenery_triggered() {}
-void MainWindow::on_actionA_propos_de_Qt_triggered() {}
-void MainWindow::on_toolBox_currentChanged(int) {}
 
 void MainWindow::on_ed3DSearchScn_textChanged(const QString&) {}
 

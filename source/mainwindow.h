@@ -48,6 +48,11 @@ public:
     void enable2DProjectControls(bool enable);
     void enableAptExportButtons(bool enable);
     void setupAirportForms();
+    // A new plan: the view scaled for the reference latitude, the 2D page at zoom 16.
+    void init2DView();
+    // Removes and destroys every item of the plan and disables the 2D project controls.
+    void clear2DScene();
+    void updateZoomLabel(double viewScale, int mapZoom);
 
     Ui::MainWindow* ui = nullptr;
     CSceneryGlobalVar* settings = nullptr;
@@ -233,6 +238,22 @@ private:
     // Centres the 3D page on the saved centre after its first load only.
     QMetaObject::Connection firstLoadCentring;
 
+    // Shell commands (mainwindowcommands.cpp) and the CSV import and export slots
+    // (mainwindowexchange.cpp).
+public:
+    // Shows Qt's own about box. It cannot be run through CUserPrompt like the other boxes, so a
+    // test puts a function here that answers it without blocking.
+    static void (*aboutQtBox)(QWidget* parent, const QString& title);
+
+private:
+    // The saved showProperties is the one source of truth: the side panel and the action's check
+    // mark follow it.
+    void applyShowProperties();
+    // Asks for a script and runs it in the page that mapType names.
+    void runTestScript(int mapType);
+    // One import run from the open-files dialog, whichever button started it.
+    void importCsvFile();
+
     // ---- Airport records: forms, choice, creation, deletion (mainwindowairport.cpp) ----
     bool confirmCloseAirport();
     void updateSubmitStyles();
@@ -247,8 +268,6 @@ private:
     void addIls(bool highEnd);
     bool editPositionOnPress(QObject* watched, QEvent* event);
     void clearPlanItems();
-    void init2DView();
-    void clear2DScene();
 
     QSqlQueryModel* aptCountryModel = nullptr;
     bool fillingForms = false;

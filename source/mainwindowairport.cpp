@@ -17,7 +17,6 @@
 #include <QDataWidgetMapper>
 #include <QDebug>
 #include <QGraphicsLineItem>
-#include <QLabel>
 #include <QLineEdit>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -728,29 +727,6 @@ void MainWindow::clearPlanItems()
             taxiScene->removeItem(rubber);
     }
     taxiScene->clear();
-}
-
-void MainWindow::init2DView()
-{
-    connect(taxiScene, SIGNAL(aSetMainButton()), this, SLOT(sSetMainButton()), Qt::UniqueConnection);
-    connect(taxiScene, SIGNAL(aViewProperties(QGraphicsItem*)), this, SLOT(sViewProperties(QGraphicsItem*)),
-            Qt::UniqueConnection);
-    // One foot of the plan at the 2D page's zoom 16; near a pole the cosine would make it endless.
-    const double cosLat =
-        std::isfinite(settings->cosRefLat) && settings->cosRefLat > 1e-6 ? settings->cosRefLat : 1e-6;
-    const double scale = 1.0 / (cosLat * 7.82);
-    const int mapZoom = 16;
-    ui->taxiView->setTransform(QTransform::fromScale(scale, scale));
-    evaluateJavaScript(QStringLiteral("map.setZoom(%1);").arg(mapZoom), kMapType2D);
-    if (zoomLabel)
-        zoomLabel->setText(tr("Zoom %1 - %2").arg(ui->taxiView->transform().m11(), 0, 'f', 4).arg(mapZoom));
-}
-
-void MainWindow::clear2DScene()
-{
-    clearPlanItems();
-    settings->itemCounter = 0;
-    enable2DProjectControls(false);
 }
 
 void MainWindow::sShowAptProperties(QString name)

@@ -2,8 +2,9 @@
 
 #include <QWebSettings>
 
-const char* const myWebPage::userAgent = "Mozilla/5.0 (Windows NT 6.1; WOW64) AppleWebKit/535.2 (KHTML, like Gecko) "
-                                         "Chrome/15.0.874.121 Safari/535.2";
+const char* const myWebPage::userAgent =
+    "Mozilla/5.0 (Windows NT 6.1; WOW64) AppleWebKit/535.2 (KHTML, like Gecko) "
+    "Chrome/15.0.874.121 Safari/535.2";
 
 myWebPage::myWebPage(QObject* parent) : QWebPage(parent)
 {

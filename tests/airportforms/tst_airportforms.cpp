@@ -741,6 +741,14 @@ void TestAirportForms::personEditsARunwayWidth()
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     w.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&w));
+    // The side panel with the airport page, shown from its menu entry when it is hidden.
+    if (!ui->dockWidget->isVisible())
+        ui->cbShowProperties->trigger();
+    for (QAbstractButton* page : ui->toolBox->findChildren<QAbstractButton*>()) {
+        if (page->parentWidget() == ui->toolBox && page->text() == ui->toolBox->itemText(0))
+            QTest::mouseClick(page, Qt::LeftButton);
+    }
+    QVERIFY(ui->edSearchApt->isVisible());
 
     QTest::mouseClick(ui->edSearchApt, Qt::LeftButton);
     QTest::keyClicks(ui->edSearchApt, QStringLiteral("lfpg"));

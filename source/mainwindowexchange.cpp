@@ -1,0 +1,78 @@
+// The buttons of the CSV exchange: the import, and the exports of the navaids, the waypoints, the
+// open 3D project and one 3D model. The work itself is CIODataBase's; each press gets its own.
+
+#include "mainwindow.h"
+
+#include "cdialog3dobj.h"
+#include "ciodatabase.h"
+#include "cscenery3d.h"
+#include "csceneryglobalvar.h"
+#include "cuserprompt.h"
+#include "ui_cdialog3dobj.h"
+#include "ui_mainwindow.h"
+
+#include <QDate>
+#include <QSqlDatabase>
+#include <QSqlQueryModel>
+
+void MainWindow::importCsvFile()
+{
+    CIODataBase importer;
+    importer.importFiles(settings);
+}
+
+void MainWindow::on_btnImportApt_clicked()
+{
+    importCsvFile();
+}
+
+void MainWindow::on_btn3DObjectImport_clicked()
+{
+    // Any exchange file is accepted here too, not only model lines.
+    importCsvFile();
+}
+
+void MainWindow::on_btn3DProjectImport_clicked()
+{
+    importCsvFile();
+    // Imported projects show in the list of 3D scenes, sorted as at start-up.
+    if (!settings->connOBJ.isEmpty()) {
+        sceneListModel->setQuery(QStringLiteral("SELECT DISTINCT scene FROM FNM ORDER BY scene"),
+                                 QSqlDatabase::database(settings->connOBJ));
+    }
+}
+
+void MainWindow::on_btnExportAllNAV_clicked()
+{
+    CIODataBase().exportAllNAV(settings->connGEN,
+                               CIODataBase::navFileName(settings->dirWork, QDate::currentDate()));
+}
+
+void MainWindow::on_btnExportWPT_clicked()
+{
+    CIODataBase().exportAllWPT(settings->connWPT,
+                               CIODataBase::wptFileName(settings->dirWork, QDate::currentDate()));
+}
+
+void MainWindow::on_btn3DProjectExport_clicked()
+{
+    // The button is enabled only while a project is open; without one there is nothing to export.
+    if (!scenery3D)
+        return;
+    const QString scene = scenery3D->sceneName;
+    // The scene's folder is made by the export, once it has checked that the name is one plain
+    // folder name and that the project exists.
+    CIODataBase().exportOBJ(settings->connOBJ, settings->dirProject, scene,
+                            CIODataBase::objFileName(settings->dirProject, scene, QDate::currentDate()));
+}
+
+void MainWindow::on_btn3DObjectExport_clicked()
+{
+    CDialog3DObj chooser;
+    if (CUserPrompt::exec(&chooser) != QDialog::Accepted)
+        return;
+    // The day model as chosen or typed; the export finds its night variant itself.
+    const QString dayName = chooser.ui->edObjDay->text();
+    CIODataBase().exportM3D(settings->connM3D, dayName,
+                            CIODataBase::m3dFileName(settings->dirWork, dayName, QDate::currentDate()));
+}

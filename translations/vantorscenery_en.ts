@@ -1,0 +1,1170 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_GB" sourcelanguage="fr_FR">
+<context>
+    <name>CAirportExport</name>
+    <message>
+        <source>Erreur CSV</source>
+        <translation>CSV error</translation>
+    </message>
+    <message>
+        <source>Impossible d'ouvrir le fichier %1</source>
+        <translation>Cannot open the file %1</translation>
+    </message>
+    <message>
+        <source>Les données de l'aéroport %1 ont été ajoutées dans %2</source>
+        <translation>The data of the airport %1 have been added to %2</translation>
+    </message>
+    <message>
+        <source>La table %1 n'a pas de colonne %2.
+Aucun fichier n'a été écrit.</source>
+        <translation>The table %1 has no column %2.
+No file was written.</translation>
+    </message>
+</context>
+<context>
+    <name>CCsvImport</name>
+    <message>
+        <source>Erreur CSV</source>
+        <translation>CSV error</translation>
+    </message>
+    <message>
+        <source>La liste OSM de la ligne %1 ne nomme aucune base de données.
+Rien n'a été importé du fichier %2.</source>
+        <translation>The OSM list of line %1 names no database.
+Nothing was imported from the file %2.</translation>
+    </message>
+    <message>
+        <source>une ligne invalide</source>
+        <translation>one invalid line</translation>
+    </message>
+    <message>
+        <source>%1 lignes invalides</source>
+        <translation>%1 invalid lines</translation>
+    </message>
+    <message>
+        <source>Le fichier %1 contient %2 : rien n'a été importé.
+Ligne %3 : %4
+%5</source>
+        <translation>The file %1 holds %2: nothing was imported.
+Line %3: %4
+%5</translation>
+    </message>
+    <message>
+        <source>La base de données %1 est inconnue.
+%2</source>
+        <translation>The database %1 is unknown.
+%2</translation>
+    </message>
+    <message>
+        <source>Erreur SQL</source>
+        <translation>SQL error</translation>
+    </message>
+    <message>
+        <source>La table %1 est inconnue dans la base de données %2.
+%3</source>
+        <translation>The table %1 is unknown in the database %2.
+%3</translation>
+    </message>
+    <message>
+        <source>%1 champs au lieu de %2</source>
+        <translation>%1 fields instead of %2</translation>
+    </message>
+    <message>
+        <source>le champ %1 (%2) n'est pas un hexadécimal valide</source>
+        <translation>the field %1 (%2) is not valid hexadecimal</translation>
+    </message>
+    <message>
+        <source>%1 champs au lieu de 5</source>
+        <translation>%1 fields instead of 5</translation>
+    </message>
+    <message>
+        <source>la colonne %1 n'existe pas dans la table %2</source>
+        <translation>the column %1 does not exist in the table %2</translation>
+    </message>
+    <message>
+        <source>Le nom de base de données OSM "%1" de la ligne %2 n'est pas un simple nom de fichier.
+Rien n'a été importé du fichier %3.</source>
+        <translation>The OSM database name "%1" of line %2 is not a plain file name.
+Nothing was imported from the file %3.</translation>
+    </message>
+    <message>
+        <source>La base de données OSM %1 est introuvable dans le dossier %2.
+Rien n'a été importé du fichier %3.</source>
+        <translation>The OSM database %1 is not in the folder %2.
+Nothing was imported from the file %3.</translation>
+    </message>
+    <message>
+        <source>La base de données %1 n'est pas ouverte (ligne %2).
+Rien n'a été importé du fichier %3.</source>
+        <translation>The database %1 is not open (line %2).
+Nothing was imported from the file %3.</translation>
+    </message>
+    <message>
+        <source>La connexion %1 est déjà ouverte sur un autre fichier.
+Rien n'a été importé du fichier %2.</source>
+        <translation>The connection %1 is already open on another file.
+Nothing was imported from the file %2.</translation>
+    </message>
+    <message>
+        <source>Impossible d'ouvrir la base de données OSM %1 :
+%2
+Rien n'a été importé du fichier %3.</source>
+        <translation>Cannot open the OSM database %1:
+%2
+Nothing was imported from the file %3.</translation>
+    </message>
+    <message>
+        <source>Attention</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>Vous allez effacer la totalité des données de la table %1.
+Voulez vous continuer ?</source>
+        <translation>You are about to delete all the data of the table %1.
+Do you want to go on?</translation>
+    </message>
+    <message>
+        <source>Import</source>
+        <translation>Import</translation>
+    </message>
+    <message>
+        <source>L'import a été annulé.</source>
+        <translation>The import was cancelled.</translation>
+    </message>
+</context>
+<context>
+    <name>CDialog3DObj</name>
+    <message>
+        <source>Dialog</source>
+        <translation>Dialog</translation>
+    </message>
+</context>
+<context>
+    <name>CDialogLatLon</name>
+    <message>
+        <source>Lat/Lon</source>
+        <translation>Lat/Lon</translation>
+    </message>
+    <message>
+        <source>Latitude</source>
+        <translation>Latitude</translation>
+    </message>
+    <message>
+        <source>N</source>
+        <translation>N</translation>
+    </message>
+    <message>
+        <source>S</source>
+        <translation>S</translation>
+    </message>
+    <message>
+        <source>°</source>
+        <translation>°</translation>
+    </message>
+    <message>
+        <source>'</source>
+        <translation>'</translation>
+    </message>
+    <message>
+        <source>"</source>
+        <translation>"</translation>
+    </message>
+    <message>
+        <source>Longitude</source>
+        <translation>Longitude</translation>
+    </message>
+    <message>
+        <source>E</source>
+        <translation>E</translation>
+    </message>
+</context>
+<context>
+    <name>CDialogOption</name>
+    <message>
+        <source>Dialog</source>
+        <translation>Dialog</translation>
+    </message>
+    <message>
+        <source>Couleur</source>
+        <translation>Colours</translation>
+    </message>
+    <message>
+        <source>Aire de stationnement</source>
+        <translation>Apron</translation>
+    </message>
+    <message>
+        <source>Ligne axiale</source>
+        <translation>Axial line</translation>
+    </message>
+    <message>
+        <source>Marquage au sol central</source>
+        <translation>Centre line marking</translation>
+    </message>
+    <message>
+        <source>Marquage au sol latéral</source>
+        <translation>Side line marking</translation>
+    </message>
+    <message>
+        <source>Eclairage central</source>
+        <translation>Centre lighting</translation>
+    </message>
+    <message>
+        <source>Eclairage lateral</source>
+        <translation>Side lighting</translation>
+    </message>
+    <message>
+        <source>Dessin node</source>
+        <translation>Node drawing</translation>
+    </message>
+    <message>
+        <source>Revêtement sol taxiway</source>
+        <translation>Taxiway pavement</translation>
+    </message>
+    <message>
+        <source>Revêtement sol piste</source>
+        <translation>Runway pavement</translation>
+    </message>
+    <message>
+        <source>Objet sélectionné</source>
+        <translation>Selected object</translation>
+    </message>
+    <message>
+        <source>PushButton</source>
+        <translation>PushButton</translation>
+    </message>
+    <message>
+        <source>Taxiway</source>
+        <translation>Taxiway</translation>
+    </message>
+    <message>
+        <source>Largeur taxiway</source>
+        <translation>Taxiway width</translation>
+    </message>
+    <message>
+        <source> ft</source>
+        <translation> ft</translation>
+    </message>
+    <message>
+        <source>Rayon congé</source>
+        <translation>Fillet radius</translation>
+    </message>
+    <message>
+        <source>Longueur ligne  sur piste</source>
+        <translation>Line length on the runway</translation>
+    </message>
+    <message>
+        <source>Largeur ligne latérale</source>
+        <translation>Side line width</translation>
+    </message>
+    <message>
+        <source>Décalage ligne latérale</source>
+        <translation>Side line inset</translation>
+    </message>
+    <message>
+        <source>Largeur ligne centrale</source>
+        <translation>Centre line width</translation>
+    </message>
+    <message>
+        <source>Espacement éclairage central</source>
+        <translation>Centre light spacing</translation>
+    </message>
+    <message>
+        <source>Espacement éclairage latéral</source>
+        <translation>Side light spacing</translation>
+    </message>
+    <message>
+        <source>Décalage éclairage latéral</source>
+        <translation>Side light offset</translation>
+    </message>
+    <message>
+        <source>Diamètre éclairage</source>
+        <translation>Light diameter</translation>
+    </message>
+    <message>
+        <source>Diamètre noeud</source>
+        <translation>Node diameter</translation>
+    </message>
+    <message>
+        <source>Angle courbure</source>
+        <translation>Curve angle step</translation>
+    </message>
+    <message>
+        <source>°</source>
+        <translation>°</translation>
+    </message>
+    <message>
+        <source>Répertoire</source>
+        <translation>Folders</translation>
+    </message>
+    <message>
+        <source>Répertoire des projets</source>
+        <translation>Project folder</translation>
+    </message>
+    <message>
+        <source>...</source>
+        <translation>...</translation>
+    </message>
+    <message>
+        <source>Répertoire du projet courant</source>
+        <translation>Current project folder</translation>
+    </message>
+    <message>
+        <source>Sélectionner le répertoire du projet actuel</source>
+        <translation>Select the current project folder</translation>
+    </message>
+    <message>
+        <source>Sélectionner le répertoire de projets</source>
+        <translation>Select the project folder</translation>
+    </message>
+</context>
+<context>
+    <name>CGlobalVar</name>
+    <message>
+        <source>Base de données introuvable</source>
+        <translation>Database not found</translation>
+    </message>
+    <message>
+        <source>Aucune base de données trouvée pour :
+%1</source>
+        <translation>No database found for:
+%1</translation>
+    </message>
+</context>
+<context>
+    <name>CIODataBase</name>
+    <message>
+        <source>Attention</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>Le fichier %1 existe déja.
+Voulez vous l'écraser ?</source>
+        <translation>The file %1 already exists.
+Do you want to overwrite it?</translation>
+    </message>
+    <message>
+        <source>Erreur CSV</source>
+        <translation>CSV error</translation>
+    </message>
+    <message>
+        <source>Impossible d'écrire le fichier %1</source>
+        <translation>Cannot write the file %1</translation>
+    </message>
+    <message>
+        <source>Une valeur de la table %1 contient ";" ou une fin de ligne et ne peut pas être exportée :
+%2
+Aucun fichier n'a été écrit.</source>
+        <translation>A value of the table %1 holds ";" or a line end and cannot be exported:
+%2
+No file was written.</translation>
+    </message>
+    <message>
+        <source>La clé "%1" de la table %2 ne peut pas être exportée.
+Aucun fichier n'a été écrit.</source>
+        <translation>The key "%1" of the table %2 cannot be exported.
+No file was written.</translation>
+    </message>
+    <message>
+        <source>Le nom "%1" ne peut pas servir de nom de dossier ou de fichier.
+Aucun fichier n'a été écrit.</source>
+        <translation>The name "%1" cannot be used as a folder or file name.
+No file was written.</translation>
+    </message>
+    <message>
+        <source>Ouvrir un fichier d'import</source>
+        <translation>Open an import file</translation>
+    </message>
+    <message>
+        <source>Fichier Vantor Export (*.CSV);;Tous (*.*)</source>
+        <translation>Vantor export file (*.CSV);;All (*.*)</translation>
+    </message>
+    <message>
+        <source>Impossible d'ouvrir le fichier %1</source>
+        <translation>Cannot open the file %1</translation>
+    </message>
+    <message>
+        <source>Impossible de lire le fichier %1</source>
+        <translation>Cannot read the file %1</translation>
+    </message>
+    <message>
+        <source>Importation</source>
+        <translation>Import</translation>
+    </message>
+    <message>
+        <source>Importation terminée
+ %1</source>
+        <translation>Import finished
+ %1</translation>
+    </message>
+    <message>
+        <source>exportNAV: Impossible d'ouvrir le fichier %1</source>
+        <translation>exportNAV: cannot open the file %1</translation>
+    </message>
+    <message>
+        <source>%2 NAVAID ont été exportés dans %1</source>
+        <translation>%2 navaids have been exported to %1</translation>
+    </message>
+    <message>
+        <source>exportWPT: Impossible d'ouvrir le fichier %1</source>
+        <translation>exportWPT: cannot open the file %1</translation>
+    </message>
+    <message>
+        <source>%2 WAYPOINT ont été exportés dans %1</source>
+        <translation>%2 waypoints have been exported to %1</translation>
+    </message>
+    <message>
+        <source>Exportation</source>
+        <translation>Export</translation>
+    </message>
+    <message>
+        <source>Erreur SQL</source>
+        <translation>SQL error</translation>
+    </message>
+    <message>
+        <source>Impossible de trouver le projet %1 dans la base de donnée %2</source>
+        <translation>The project %1 is not in the database %2</translation>
+    </message>
+    <message>
+        <source>exportOBJ: Impossible d'ouvrir le fichier %1</source>
+        <translation>exportOBJ: cannot open the file %1</translation>
+    </message>
+    <message>
+        <source>Le projet 3D %1 a été enregistré dans %2</source>
+        <translation>The 3D project %1 has been saved in %2</translation>
+    </message>
+    <message>
+        <source>Impossible de trouver l'objet %1 dans la base de donnée %2</source>
+        <translation>The object %1 is not in the database %2</translation>
+    </message>
+    <message>
+        <source>exportM3D: Impossible d'ouvrir le fichier %1</source>
+        <translation>exportM3D: cannot open the file %1</translation>
+    </message>
+    <message>
+        <source>L'objet 3D %1 a été enregistré dans %2</source>
+        <translation>The 3D object %1 has been saved in %2</translation>
+    </message>
+</context>
+<context>
+    <name>CRunway</name>
+    <message>
+        <source>Piste %1/%2</source>
+        <translation>Runway %1/%2</translation>
+    </message>
+</context>
+<context>
+    <name>CView3DProp</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>Nom interne</source>
+        <translation>Internal name</translation>
+    </message>
+    <message>
+        <source>Nom</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation>Description</translation>
+    </message>
+    <message>
+        <source>Objet 3D</source>
+        <translation>3D object</translation>
+    </message>
+    <message>
+        <source>Objet 3D Nuit</source>
+        <translation>Night 3D object</translation>
+    </message>
+    <message>
+        <source>Latitude</source>
+        <translation>Latitude</translation>
+    </message>
+    <message>
+        <source>1.00"</source>
+        <translation>1.00"</translation>
+    </message>
+    <message>
+        <source>0.10"</source>
+        <translation>0.10"</translation>
+    </message>
+    <message>
+        <source>0.01"</source>
+        <translation>0.01"</translation>
+    </message>
+    <message>
+        <source>Longitude</source>
+        <translation>Longitude</translation>
+    </message>
+    <message>
+        <source>Orientation</source>
+        <translation>Heading</translation>
+    </message>
+    <message>
+        <source>Type 3D</source>
+        <translation>3D type</translation>
+    </message>
+    <message>
+        <source>3D Type</source>
+        <translation>3D Type</translation>
+    </message>
+</context>
+<context>
+    <name>CViewApronProp</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>Nom</source>
+        <translation>Name</translation>
+    </message>
+</context>
+<context>
+    <name>CViewEdgeProp</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>Nom</source>
+        <translation>Name</translation>
+    </message>
+</context>
+<context>
+    <name>CViewNodeProp</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>Nom</source>
+        <translation>Name</translation>
+    </message>
+</context>
+<context>
+    <name>CViewSignProp</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>Nom</source>
+        <translation>Name</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>AeroVantor - Création de scènes</source>
+        <translation>AeroVantor - Scenery creation</translation>
+    </message>
+    <message>
+        <source>Projet 3D</source>
+        <translation>3D project</translation>
+    </message>
+    <message>
+        <source>Projet</source>
+        <translation>Project</translation>
+    </message>
+    <message>
+        <source>Nouveau projet</source>
+        <translation>New project</translation>
+    </message>
+    <message>
+        <source>Enregistrer le projet</source>
+        <translation>Save the project</translation>
+    </message>
+    <message>
+        <source>Supprimer le projet</source>
+        <translation>Delete the project</translation>
+    </message>
+    <message>
+        <source>Fermer le projet</source>
+        <translation>Close the project</translation>
+    </message>
+    <message>
+        <source>Export/Import Projet</source>
+        <translation>Project export/import</translation>
+    </message>
+    <message>
+        <source>Exporter le projet</source>
+        <translation>Export the project</translation>
+    </message>
+    <message>
+        <source>Importer un projet</source>
+        <translation>Import a project</translation>
+    </message>
+    <message>
+        <source>Export/Import Objet 3D</source>
+        <translation>3D object export/import</translation>
+    </message>
+    <message>
+        <source>Exporter un objet 3D</source>
+        <translation>Export a 3D object</translation>
+    </message>
+    <message>
+        <source>Importer un objet 3D (CSV)</source>
+        <translation>Import a 3D object (CSV)</translation>
+    </message>
+    <message>
+        <source>Importer un objet 3D (DAE)</source>
+        <translation>Import a 3D object (DAE)</translation>
+    </message>
+    <message>
+        <source>Déplacement projet</source>
+        <translation>Project move</translation>
+    </message>
+    <message>
+        <source>Enregistrer</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Annuler</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Test</source>
+        <translation>Test</translation>
+    </message>
+    <message>
+        <source>Test script</source>
+        <translation>Test script</translation>
+    </message>
+    <message>
+        <source>Projet 2D</source>
+        <translation>2D project</translation>
+    </message>
+    <message>
+        <source>Ouvrir un projet</source>
+        <translation>Open a project</translation>
+    </message>
+    <message>
+        <source>Mise à jour Taxiway</source>
+        <translation>Update taxiways</translation>
+    </message>
+    <message>
+        <source>Efface Taxiway</source>
+        <translation>Delete taxiways</translation>
+    </message>
+    <message>
+        <source>Zoom</source>
+        <translation>Zoom</translation>
+    </message>
+    <message>
+        <source>Zoom +</source>
+        <translation>Zoom +</translation>
+    </message>
+    <message>
+        <source>Zoom -</source>
+        <translation>Zoom -</translation>
+    </message>
+    <message>
+        <source>Insertion</source>
+        <translation>Insert</translation>
+    </message>
+    <message>
+        <source>Taxiway</source>
+        <translation>Taxiway</translation>
+    </message>
+    <message>
+        <source>Aire de circulation</source>
+        <translation>Apron</translation>
+    </message>
+    <message>
+        <source>Limites d'aéroport</source>
+        <translation>Airport borders</translation>
+    </message>
+    <message>
+        <source>Signalétique</source>
+        <translation>Signs</translation>
+    </message>
+    <message>
+        <source>Affichage taxiway</source>
+        <translation>Taxiway display</translation>
+    </message>
+    <message>
+        <source>Noeuds visibles</source>
+        <translation>Show nodes</translation>
+    </message>
+    <message>
+        <source>Taxiways filaires</source>
+        <translation>Wireframe taxiways</translation>
+    </message>
+    <message>
+        <source>Marquage central</source>
+        <translation>Centre marking</translation>
+    </message>
+    <message>
+        <source>Marquage latéral</source>
+        <translation>Side marking</translation>
+    </message>
+    <message>
+        <source>Eclairage central</source>
+        <translation>Centre lighting</translation>
+    </message>
+    <message>
+        <source>Eclairage latéral</source>
+        <translation>Side lighting</translation>
+    </message>
+    <message>
+        <source>Propriétés</source>
+        <translation>Properties</translation>
+    </message>
+    <message>
+        <source>Centre scène</source>
+        <translation>Centre the scene</translation>
+    </message>
+    <message>
+        <source>Scénes existantes</source>
+        <translation>Existing scenes</translation>
+    </message>
+    <message>
+        <source>Importer des polygones existant</source>
+        <translation>Import existing polygons</translation>
+    </message>
+    <message>
+        <source>Nettoyer import polygones</source>
+        <translation>Clear imported polygons</translation>
+    </message>
+    <message>
+        <source>Outils</source>
+        <translation>Tools</translation>
+    </message>
+    <message>
+        <source>Import/Export</source>
+        <translation>Import/Export</translation>
+    </message>
+    <message>
+        <source>Import</source>
+        <translation>Import</translation>
+    </message>
+    <message>
+        <source>Exporter tous les Navaids</source>
+        <translation>Export all navaids</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;img src=":/img2/images/save.png"/&gt;&lt;span style=" font-size:12pt; color:#0000ff;"&gt;Export Navaid&lt;/span&gt;&lt;/p&gt;&lt;p&gt;&lt;span style=" font-size:10pt; color:#3b3b3b;"&gt;Exporte toutes les balises de navigation (VOR et NDB).&lt;br/&gt;A l'importation les données existantes seront effacées.&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;img src=":/img2/images/save.png"/&gt;&lt;span style=" font-size:12pt; color:#0000ff;"&gt;Export Navaid&lt;/span&gt;&lt;/p&gt;&lt;p&gt;&lt;span style=" font-size:10pt; color:#3b3b3b;"&gt;Exports every navigation beacon (VOR and NDB).&lt;br/&gt;On import the existing data is deleted.&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>Exporter tous les Waypoints</source>
+        <translation>Export all waypoints</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;img src=":/img2/images/save.png"/&gt;&lt;span style=" font-size:12pt; color:#0000ff;"&gt;Export Waypoint&lt;/span&gt;&lt;/p&gt;&lt;p&gt;&lt;span style=" font-size:10pt; color:#3b3b3b;"&gt;Exporte toutes les waypoints.&lt;br/&gt;A l'importation les données existantes seront effacées.&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;img src=":/img2/images/save.png"/&gt;&lt;span style=" font-size:12pt; color:#0000ff;"&gt;Export Waypoint&lt;/span&gt;&lt;/p&gt;&lt;p&gt;&lt;span style=" font-size:10pt; color:#3b3b3b;"&gt;Exports every waypoint.&lt;br/&gt;On import the existing data is deleted.&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>Propriétés des objets</source>
+        <translation>Object properties</translation>
+    </message>
+    <message>
+        <source>Aéroport</source>
+        <translation>Airport</translation>
+    </message>
+    <message>
+        <source>Code OACI</source>
+        <translation>ICAO code</translation>
+    </message>
+    <message>
+        <source>Exporter tout</source>
+        <translation>Export all</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;img src=":/img2/images/save.png"/&gt;&lt;span style=" font-size:12pt; color:#0000ff;"&gt;Export Airport&lt;/span&gt;&lt;/p&gt;&lt;p&gt;&lt;span style=" font-size:10pt; color:#3b3b3b;"&gt;Exporte les données d'un aéroport:&lt;br/&gt;- Référence de base (APT)&lt;br/&gt;- Pistes (RWY)&lt;br/&gt;- ILS (ILS)&lt;br/&gt;- Fréquences radios (COM)&lt;br/&gt;A l'importation les données existantes seront effacées.&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;img src=":/img2/images/save.png"/&gt;&lt;span style=" font-size:12pt; color:#0000ff;"&gt;Export Airport&lt;/span&gt;&lt;/p&gt;&lt;p&gt;&lt;span style=" font-size:10pt; color:#3b3b3b;"&gt;Exports the data of an airport:&lt;br/&gt;- Base reference (APT)&lt;br/&gt;- Runways (RWY)&lt;br/&gt;- ILS (ILS)&lt;br/&gt;- Radio frequencies (COM)&lt;br/&gt;On import the existing data is deleted.&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>Exporter APT</source>
+        <translation>Exporter APT</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;img src=":/img2/images/save.png"/&gt;&lt;span style=" font-size:12pt; color:#0000ff;"&gt;Export Airport&lt;/span&gt;&lt;/p&gt;&lt;p&gt;&lt;span style=" font-size:10pt; color:#3b3b3b;"&gt;Exporte les données d'un aéroport:&lt;br/&gt;- Référence de base (APT)&lt;br/&gt;A l'importation les données existantes seront effacées.&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;img src=":/img2/images/save.png"/&gt;&lt;span style=" font-size:12pt; color:#0000ff;"&gt;Export Airport&lt;/span&gt;&lt;/p&gt;&lt;p&gt;&lt;span style=" font-size:10pt; color:#3b3b3b;"&gt;Exports the data of an airport:&lt;br/&gt;- Base reference (APT)&lt;br/&gt;On import the existing data is deleted.&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>Exporter RWY</source>
+        <translation>Export RWY</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;img src=":/img2/images/save.png"/&gt;&lt;span style=" font-size:12pt; color:#0000ff;"&gt;Export Airport&lt;/span&gt;&lt;/p&gt;&lt;p&gt;&lt;span style=" font-size:10pt; color:#3b3b3b;"&gt;Exporte les données d'un aéroport:&lt;br/&gt;- Pistes (RWY)&lt;br/&gt;A l'importation les données existantes seront effacées.&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;img src=":/img2/images/save.png"/&gt;&lt;span style=" font-size:12pt; color:#0000ff;"&gt;Export Airport&lt;/span&gt;&lt;/p&gt;&lt;p&gt;&lt;span style=" font-size:10pt; color:#3b3b3b;"&gt;Exports the data of an airport:&lt;br/&gt;- Runways (RWY)&lt;br/&gt;On import the existing data is deleted.&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>Exporter ILS</source>
+        <translation>Export ILS</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;img src=":/img2/images/save.png"/&gt;&lt;span style=" font-size:12pt; color:#0000ff;"&gt;Export Airport&lt;/span&gt;&lt;/p&gt;&lt;p&gt;&lt;span style=" font-size:10pt; color:#3b3b3b;"&gt;Exporte les données d'un aéroport:&lt;br/&gt;- ILS (ILS)&lt;br/&gt;A l'importation les données existantes seront effacées.&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;img src=":/img2/images/save.png"/&gt;&lt;span style=" font-size:12pt; color:#0000ff;"&gt;Export Airport&lt;/span&gt;&lt;/p&gt;&lt;p&gt;&lt;span style=" font-size:10pt; color:#3b3b3b;"&gt;Exports the data of an airport:&lt;br/&gt;- ILS (ILS)&lt;br/&gt;On import the existing data is deleted.&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>Export taxi poly</source>
+        <translation>Export taxi poly</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;img src=":/img2/images/save.png"/&gt;&lt;span style=" font-size:12pt; color:#0000ff;"&gt;Export Taxiway&lt;/span&gt;&lt;/p&gt;&lt;p&gt;&lt;span style=" font-size:10pt; color:#3b3b3b;"&gt;Exporte les données des taxiways d'un aéroport.&lt;br/&gt;&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;img src=":/img2/images/save.png"/&gt;&lt;span style=" font-size:12pt; color:#0000ff;"&gt;Export Taxiway&lt;/span&gt;&lt;/p&gt;&lt;p&gt;&lt;span style=" font-size:10pt; color:#3b3b3b;"&gt;Exports the taxiway data of an airport.&lt;br/&gt;&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>Exporter COM</source>
+        <translation>Export COM</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;img src=":/img2/images/save.png"/&gt;&lt;span style=" font-size:12pt; color:#0000ff;"&gt;Export Airport&lt;/span&gt;&lt;/p&gt;&lt;p&gt;&lt;span style=" font-size:10pt; color:#3b3b3b;"&gt;Exporte les données d'un aéroport:&lt;br/&gt;- Fréquences radios (COM)&lt;br/&gt;A l'importation les données existantes seront effacées.&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;img src=":/img2/images/save.png"/&gt;&lt;span style=" font-size:12pt; color:#0000ff;"&gt;Export Airport&lt;/span&gt;&lt;/p&gt;&lt;p&gt;&lt;span style=" font-size:10pt; color:#3b3b3b;"&gt;Exports the data of an airport:&lt;br/&gt;- Radio frequencies (COM)&lt;br/&gt;On import the existing data is deleted.&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>Enregistre tout</source>
+        <translation>Save all</translation>
+    </message>
+    <message>
+        <source>AIRPORT</source>
+        <translation>AIRPORT</translation>
+    </message>
+    <message>
+        <source>Créer un nouvel aéroport</source>
+        <translation>Create a new airport</translation>
+    </message>
+    <message>
+        <source>+</source>
+        <translation>+</translation>
+    </message>
+    <message>
+        <source>Efface l'aéroport en cours</source>
+        <translation>Delete the current airport</translation>
+    </message>
+    <message>
+        <source>-</source>
+        <translation>-</translation>
+    </message>
+    <message>
+        <source>...</source>
+        <translation>...</translation>
+    </message>
+    <message>
+        <source>Enter</source>
+        <translation>Enter</translation>
+    </message>
+    <message>
+        <source>&lt;&lt;</source>
+        <translation>&lt;&lt;</translation>
+    </message>
+    <message>
+        <source>Clé unique</source>
+        <translation>Unique key</translation>
+    </message>
+    <message>
+        <source>Clé unique dans la base de données générée automatiquement par le programme</source>
+        <translation>Unique key in the database, generated by the program</translation>
+    </message>
+    <message>
+        <source>OACI</source>
+        <translation>ICAO</translation>
+    </message>
+    <message>
+        <source>Indicatif OACI</source>
+        <translation>ICAO ident</translation>
+    </message>
+    <message>
+        <source>Nom</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Nom de l'aéroport</source>
+        <translation>Airport name</translation>
+    </message>
+    <message>
+        <source>Pays</source>
+        <translation>Country</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Type</translation>
+    </message>
+    <message>
+        <source>Latitude</source>
+        <translation>Latitude</translation>
+    </message>
+    <message>
+        <source>Longitude</source>
+        <translation>Longitude</translation>
+    </message>
+    <message>
+        <source>Altitude</source>
+        <translation>Altitude</translation>
+    </message>
+    <message>
+        <source> ft</source>
+        <translation> ft</translation>
+    </message>
+    <message>
+        <source>Déclinaison mag.</source>
+        <translation>Mag. variation</translation>
+    </message>
+    <message>
+        <source> °</source>
+        <translation> °</translation>
+    </message>
+    <message>
+        <source>COM</source>
+        <translation>COM</translation>
+    </message>
+    <message>
+        <source>Sélectionner une fréquence radio</source>
+        <translation>Select a radio frequency</translation>
+    </message>
+    <message>
+        <source>Fréquence précédente</source>
+        <translation>Previous frequency</translation>
+    </message>
+    <message>
+        <source>&lt;</source>
+        <translation>&lt;</translation>
+    </message>
+    <message>
+        <source>Fréquence suivante</source>
+        <translation>Next frequency</translation>
+    </message>
+    <message>
+        <source>&gt;</source>
+        <translation>&gt;</translation>
+    </message>
+    <message>
+        <source>Ajouter une fréquence radio</source>
+        <translation>Add a radio frequency</translation>
+    </message>
+    <message>
+        <source>Effacer la fréquence sélectionnée</source>
+        <translation>Delete the selected frequency</translation>
+    </message>
+    <message>
+        <source>Annuler la création/modification</source>
+        <translation>Undo the creation or change</translation>
+    </message>
+    <message>
+        <source>Fréquence</source>
+        <translation>Frequency</translation>
+    </message>
+    <message>
+        <source>Fréquence comprise entre 108.0 et 136.0 Mhz</source>
+        <translation>Frequency between 108.0 and 136.0 MHz</translation>
+    </message>
+    <message>
+        <source> Mhz</source>
+        <translation> MHz</translation>
+    </message>
+    <message>
+        <source>RUNWAY</source>
+        <translation>RUNWAY</translation>
+    </message>
+    <message>
+        <source>Sélectionner une piste</source>
+        <translation>Select a runway</translation>
+    </message>
+    <message>
+        <source>Piste précédente</source>
+        <translation>Previous runway</translation>
+    </message>
+    <message>
+        <source>Piste suivante</source>
+        <translation>Next runway</translation>
+    </message>
+    <message>
+        <source>Ajouter une piste</source>
+        <translation>Add a runway</translation>
+    </message>
+    <message>
+        <source>Effacer la piste sélectionnée</source>
+        <translation>Delete the selected runway</translation>
+    </message>
+    <message>
+        <source>Longueur</source>
+        <translation>Length</translation>
+    </message>
+    <message>
+        <source>Largeur</source>
+        <translation>Width</translation>
+    </message>
+    <message>
+        <source>QFU haut</source>
+        <translation>High end</translation>
+    </message>
+    <message>
+        <source>ILS +</source>
+        <translation>ILS +</translation>
+    </message>
+    <message>
+        <source>Elevation</source>
+        <translation>Elevation</translation>
+    </message>
+    <message>
+        <source>Cap vrai</source>
+        <translation>True heading</translation>
+    </message>
+    <message>
+        <source>°</source>
+        <translation>°</translation>
+    </message>
+    <message>
+        <source>Cap magnétique</source>
+        <translation>Magnetic heading</translation>
+    </message>
+    <message>
+        <source>Seuil décalé</source>
+        <translation>Displaced threshold</translation>
+    </message>
+    <message>
+        <source>QFU bas</source>
+        <translation>Low end</translation>
+    </message>
+    <message>
+        <source>Seuiil décalé</source>
+        <translation>Displaced threshold</translation>
+    </message>
+    <message>
+        <source>ILS</source>
+        <translation>ILS</translation>
+    </message>
+    <message>
+        <source>Sélectionner un ILS</source>
+        <translation>Select an ILS</translation>
+    </message>
+    <message>
+        <source>ILS précédent</source>
+        <translation>Previous ILS</translation>
+    </message>
+    <message>
+        <source>Supprimer l'ILS sélectionné</source>
+        <translation>Delete the selected ILS</translation>
+    </message>
+    <message>
+        <source>Extrémité de piste</source>
+        <translation>Runway end</translation>
+    </message>
+    <message>
+        <source>Identité</source>
+        <translation>Ident</translation>
+    </message>
+    <message>
+        <source>Frequence</source>
+        <translation>Frequency</translation>
+    </message>
+    <message>
+        <source>Scènes 2D</source>
+        <translation>2D scenes</translation>
+    </message>
+    <message>
+        <source>Scènes 3D</source>
+        <translation>3D scenes</translation>
+    </message>
+    <message>
+        <source>Projet en cours</source>
+        <translation>Current project</translation>
+    </message>
+    <message>
+        <source>Liste des objets</source>
+        <translation>Object list</translation>
+    </message>
+    <message>
+        <source>*</source>
+        <translation>*</translation>
+    </message>
+    <message>
+        <source>Scène 3D</source>
+        <translation>3D scene</translation>
+    </message>
+    <message>
+        <source>Scène 2D</source>
+        <translation>2D scene</translation>
+    </message>
+    <message>
+        <source>Options</source>
+        <translation>Options</translation>
+    </message>
+    <message>
+        <source>Barre de menus</source>
+        <translation>Menu bar</translation>
+    </message>
+    <message>
+        <source>Barre d'options</source>
+        <translation>Options bar</translation>
+    </message>
+    <message>
+        <source>Voir les propriétés</source>
+        <translation>Show properties</translation>
+    </message>
+    <message>
+        <source>A propos de Vantor Scenery</source>
+        <translation>About Vantor Scenery</translation>
+    </message>
+    <message>
+        <source>A propos de Qt</source>
+        <translation>About Qt</translation>
+    </message>
+    <message>
+        <source>Vantor Scenery - version %1</source>
+        <translation>Vantor Scenery - version %1</translation>
+    </message>
+    <message>
+        <source>lat/lon %1 %2 - lat/lon %3 %4</source>
+        <translation>lat/lon %1 %2 - lat/lon %3 %4</translation>
+    </message>
+    <message>
+        <source>Zoom %1 - %2</source>
+        <translation>Zoom %1 - %2</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>SQL Error</source>
+        <translation>SQL Error</translation>
+    </message>
+    <message>
+        <source>Sélectionner le répertoire de Aero Vantor</source>
+        <translation>Select the Aero Vantor folder</translation>
+    </message>
+    <message>
+        <source>Sélectionner le répertoire de projets</source>
+        <translation>Select the project folder</translation>
+    </message>
+    <message>
+        <source>Sélectionner le répertoire de travail</source>
+        <translation>Select the work folder</translation>
+    </message>
+</context>
+<context>
+    <name>SqlMgr</name>
+    <message>
+        <source>Ouverture de la base de données impossible.</source>
+        <translation>The database cannot be opened.</translation>
+    </message>
+    <message>
+        <source>Impossible d"établir la connexion avec %1.</source>
+        <translation>Cannot connect to %1.</translation>
+    </message>
+    <message>
+        <source>Erreur de version de base de données</source>
+        <translation>Database version error</translation>
+    </message>
+    <message>
+        <source>%3 : La version attendue est %1.
+La version trouvée est %2.
+Le programme va s'arréter.
+%4</source>
+        <translation>%3: version %1 was expected.
+Version %2 was found.
+The program will stop.
+%4</translation>
+    </message>
+    <message>
+        <source>SQL Error</source>
+        <translation>SQL Error</translation>
+    </message>
+</context>
+</TS>
