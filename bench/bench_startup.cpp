@@ -1,6 +1,6 @@
 // Start-up of the program on the demo installation with the full airport data, against a bare Qt
 // program that only opens the same two map pages in two web views (the floor), and the change of
-// country to the one with the most airports.
+// country to the one with the most airports, and the choice of the airport with the most records.
 //
 // The program takes its pages from its own folder, so the benchmark first copies itself and the
 // built pages into a temporary folder and runs from there; each start-up is a child process of that
@@ -232,9 +232,58 @@ void BM_CountryChangeBiggest(benchmark::State& state)
     state.counters["airports"] = f.airports;
 }
 
+// The two airports with the most records (RWY, COM and ILS rows together), most first.
+QStringList airportsWithMostRecords(const QSqlDatabase& gen, int* records)
+{
+    QSqlQuery q(gen);
+    q.exec(QStringLiteral("SELECT APT.iden, n FROM APT JOIN (SELECT k, SUM(c) AS n FROM ("
+                          "SELECT rapt AS k, COUNT(*) AS c FROM RWY GROUP BY rapt UNION ALL "
+                          "SELECT capt, COUNT(*) FROM COM GROUP BY capt UNION ALL "
+                          "SELECT iapt, COUNT(*) FROM ILS GROUP BY iapt) GROUP BY k) ON APT.ukey = k "
+                          "ORDER BY n DESC LIMIT 2"));
+    QStringList idents;
+    while (q.next()) {
+        if (idents.isEmpty())
+            *records = q.value(1).toInt();
+        idents << q.value(0).toString();
+    }
+    return idents;
+}
+
+// The choice of the airport with the most records, from the call to the forms filled, its plan
+// drawn and the 3D page redrawn on its next animation frame. Another airport is shown in between,
+// so each round replaces a shown airport, as a user's choice does.
+void BM_ShowAirportMostRecords(benchmark::State& state)
+{
+    CountryFixture& f = countryFixture();
+    int records = 0;
+    const QStringList idents =
+        airportsWithMostRecords(QSqlDatabase::database(f.window->settings->connGEN), &records);
+    if (idents.size() < 2) {
+        state.SkipWithError("fewer than two airports with records");
+        return;
+    }
+    QWebFrame* frame = f.window->ui->map3D->page()->mainFrame();
+    for (auto _ : state) {
+        f.window->sShowAptProperties(idents.at(1));
+        QCoreApplication::processEvents();
+        QElapsedTimer timer;
+        timer.start();
+        f.window->sShowAptProperties(idents.at(0));
+        frame->evaluateJavaScript(
+            QStringLiteral("__drawn = false; requestAnimationFrame(function () { __drawn = true; });"));
+        while (!frame->evaluateJavaScript(QStringLiteral("__drawn")).toBool())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        f.window->repaint();
+        state.SetIterationTime(timer.nsecsElapsed() / 1e9);
+    }
+    state.counters["records"] = records;
+}
+
 BENCHMARK(BM_StartupBareFloor)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_StartupWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_CountryChangeBiggest)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_ShowAirportMostRecords)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 bool copyInto(const QString& from, const QString& to)
 {
