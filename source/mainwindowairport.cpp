@@ -412,7 +412,10 @@ void MainWindow::on_btnComDel_clicked()
                                         "L'opération est irréversible.\nVoulez vous continuer ?")))
         return;
     if (airport->comModel->rowCount() == 0) {
+        // The emptied fields are no change of the user's.
+        fillingForms = true;
         airport->comMapper->revert();
+        fillingForms = false;
         ui->frameCom2->setEnabled(false);
     }
     updateSubmitStyles();
@@ -436,7 +439,10 @@ void MainWindow::on_btnIlsDel_clicked()
         return;
     airport->drawIls();
     if (airport->ilsModel->rowCount() == 0) {
+        // The emptied fields are no change of the user's.
+        fillingForms = true;
         airport->ilsMapper->revert();
+        fillingForms = false;
         ui->frameIls2->setEnabled(false);
     }
     updateSubmitStyles();

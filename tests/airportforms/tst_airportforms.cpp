@@ -10,6 +10,7 @@
 
 #include <QDataWidgetMapper>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -141,6 +142,11 @@ private slots:
     void choosingAnAirportFillsTheForms();
     void closeQuestion_data();
     void closeQuestion();
+    void search_data();
+    void search();
+    void deleteRecord_data();
+    void deleteRecord();
+    void addedRecordsWaitForTheSubmit();
     void newAirportKey_data();
     void newAirportKey();
     void deletingRemovesTheShownAirport_data();
@@ -343,6 +349,155 @@ void TestAirportForms::closeQuestion()
         QCOMPARE(prompts.asked.size(), 1);
         QCOMPARE(ui->leApt_name->text(), storedName);
     }
+}
+
+void TestAirportForms::search_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("lower case") << "lfpg"
+                                << "LFPG"
+                                << "";
+    QTest::newRow("unknown") << "xxxx"
+                             << ""
+                             << "L'aéroport XXXX est inconnu";
+    QTest::newRow("a quote") << "LF'PG"
+                             << ""
+                             << "L'aéroport LF'PG est inconnu";
+    QTest::newRow("nothing typed") << ""
+                                   << ""
+                                   << "";
+}
+
+void TestAirportForms::search()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(QString, message);
+    CTestInstall install;
+    CPromptRecorder prompts;
+    Window w;
+    QSignalSpy js(w.airport, &CAirport::aEvaluateJS);
+    w.ui->edSearchApt->setText(typed);
+    emit w.ui->edSearchApt->editingFinished();
+
+    QCOMPARE(w.airport->iden, shown);
+    if (message.isEmpty()) {
+        QVERIFY(prompts.asked.isEmpty());
+    } else {
+        QCOMPARE(prompts.asked.size(), 1);
+        QCOMPARE(prompts.asked.first().what, QStringLiteral("information"));
+        QCOMPARE(prompts.asked.first().title, QStringLiteral("aéroport"));
+        QCOMPARE(prompts.asked.first().text, message);
+    }
+    if (!shown.isEmpty()) {
+        QCOMPARE(w.ui->leApt_iden->text(), shown);
+        QCOMPARE(w.ui->toolBox->currentIndex(), 0);
+        QCOMPARE(scripts(js).last(), QStringLiteral("setLastApt('%1');").arg(shown));
+    }
+}
+
+void TestAirportForms::deleteRecord_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<QString>("countsAfter");
+    QTest::addColumn<QString>("frame");
+
+    QTest::newRow("the last frequency")
+        << "btnComDel" << int(QMessageBox::Yes)
+        << "Vous allez supprimer une fréquence COM de l'aéroport LSGG.\nL'opération est irréversible.\n"
+           "Voulez vous continuer ?"
+        << "1 0 1 1"
+        << "frameCom2";
+    QTest::newRow("the last runway")
+        << "btnRwyDel" << int(QMessageBox::Yes)
+        << "Vous allez supprimer une piste l'aéroport LSGG.\n Voulez vous continuer ?"
+        << "1 1 0 1"
+        << "frameRunway2";
+    QTest::newRow("the last ILS")
+        << "btnIlsDel" << int(QMessageBox::Yes)
+        << "Vous allez supprimer un ILS de l'aéroport LSGG.\n Voulez vous continuer ?"
+        << "1 1 1 0"
+        << "frameIls2";
+    QTest::newRow("No keeps the frequency")
+        << "btnComDel" << int(QMessageBox::No)
+        << "Vous allez supprimer une fréquence COM de l'aéroport LSGG.\nL'opération est irréversible.\n"
+           "Voulez vous continuer ?"
+        << "1 1 1 1"
+        << "frameCom2";
+}
+
+void TestAirportForms::deleteRecord()
+{
+    QFETCH(QString, button);
+    QFETCH(int, answer);
+    QFETCH(QString, question);
+    QFETCH(QString, countsAfter);
+    QFETCH(QString, frame);
+    CTestInstall install;
+    CPromptRecorder prompts;
+    Window w;
+    w.sShowAptProperties(QStringLiteral("LSGG"));
+    auto* del = w.findChild<QPushButton*>(button);
+    auto* fields = w.findChild<QFrame*>(frame);
+    QVERIFY(del && fields);
+
+    prompts.buttons << QMessageBox::StandardButton(answer);
+    del->click();
+    QCOMPARE(prompts.asked.size(), 1);
+    QCOMPARE(prompts.asked.first().title, QStringLiteral("Attention"));
+    QCOMPARE(prompts.asked.first().text, question);
+    QCOMPARE(prompts.asked.first().buttons, QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(recordCounts(gen(w), QStringLiteral("LSGG")), countsAfter);
+    const bool removed = answer == QMessageBox::Yes;
+    QCOMPARE(fields->isEnabled(), !removed);
+    QCOMPARE(w.ui->btnSubmitAllApt->styleSheet(), kClean);
+
+    // An empty table has nothing to delete and asks nothing.
+    del->click();
+    QCOMPARE(prompts.asked.size(), removed ? 1 : 2);
+}
+
+void TestAirportForms::addedRecordsWaitForTheSubmit()
+{
+    CTestInstall install;
+    CPromptRecorder prompts;
+    Window w;
+    Ui::MainWindow* ui = w.ui;
+    w.sShowAptProperties(QStringLiteral("LSGG"));
+
+    ui->btnComAdd->click();
+    QCOMPARE(ui->cbCOMList->count(), 2);
+    QCOMPARE(ui->cbCOMList->currentIndex(), w.airport->comMapper->currentIndex());
+    QCOMPARE(ui->leCom_cnam->text(), QStringLiteral("COM"));
+    QCOMPARE(ui->btnComSubmit->styleSheet(), kDirty);
+
+    ui->btnILSHi->click();
+    ui->btnILSLo->click();
+    QCOMPARE(prompts.count(QStringLiteral("information")), 2);
+    QCOMPARE(prompts.asked.last().title, QString());
+    QCOMPARE(prompts.asked.last().text, QStringLiteral("Un ILS a été ajouté à la piste 22"));
+    QCOMPARE(ui->cbILSList->count(), 3);
+    QCOMPARE(ui->leIls_irwy->text(), QStringLiteral("04"));
+    QCOMPARE(ui->btnIlsSubmit->styleSheet(), kDirty);
+
+    ui->btnRwyAdd->click();
+    QCOMPARE(ui->cbRwyList->count(), 2);
+    QCOMPARE(ui->cbRwyList->currentIndex(), 1);
+    QCOMPARE(ui->leRwy_rhid->text(), QStringLiteral("27"));
+    QCOMPARE(ui->btnRwySubmit->styleSheet(), kDirty);
+    QCOMPARE(recordCounts(gen(w), QStringLiteral("LSGG")), QStringLiteral("1 1 1 1"));
+
+    ui->btnSubmitAllApt->click();
+    QCOMPARE(recordCounts(gen(w), QStringLiteral("LSGG")), QStringLiteral("1 2 2 3"));
+    QCOMPARE(
+        scalar(gen(w), QStringLiteral("SELECT COUNT(DISTINCT ikey) FROM ILS WHERE iapt = 'LSGG'")).toInt(),
+        3);
+    QCOMPARE(ui->btnSubmitAllApt->styleSheet(), kClean);
+    QCOMPARE(prompts.asked.size(), 2);
 }
 
 void TestAirportForms::newAirportKey_data()
