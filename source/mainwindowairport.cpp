@@ -218,8 +218,9 @@ void MainWindow::markIlsDirty()
 
 void MainWindow::commitFocusedField()
 {
-    // A field hands its value to the model when it loses the focus; the submit buttons take no
-    // focus, so the field still being edited is committed here, or its value would be left out.
+    // A field hands its value to the model when it loses the focus. A submit from a button's
+    // shortcut leaves the focus where it is, so the field still being edited is committed here, or
+    // its value would be left out.
     QDataWidgetMapper* const mappers[] = {airport->aptMapper, airport->comMapper, airport->rwyMapper,
                                           airport->ilsMapper};
     for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget()) {
@@ -238,7 +239,7 @@ void MainWindow::commitFocusedField()
 void MainWindow::showFirstRecords()
 {
     // A model that was selected again has left its mapper without a row: later edits would go
-    // nowhere. The records shown are the stored ones, so showing them marks nothing.
+    // nowhere. Moving the forms changes no record, so it marks nothing.
     fillingForms = true;
     airport->aptMapper->toFirst();
     airport->comMapper->toFirst();
@@ -590,7 +591,7 @@ void MainWindow::on_leApt_amag_valueChanged(double)
 
 void MainWindow::on_leApt_alat_valueChanged(double)
 {
-    if (!airport || !airport->comMapper)
+    if (!airport || !airport->comMapper || fillingForms)
         return;
     airport->updateComPositions();
     ui->cbCOMList->setCurrentIndex(airport->comMapper->currentIndex());
@@ -599,7 +600,7 @@ void MainWindow::on_leApt_alat_valueChanged(double)
 
 void MainWindow::on_leApt_alon_valueChanged(double)
 {
-    if (!airport || !airport->comMapper)
+    if (!airport || !airport->comMapper || fillingForms)
         return;
     airport->updateComPositions();
     ui->cbCOMList->setCurrentIndex(airport->comMapper->currentIndex());
