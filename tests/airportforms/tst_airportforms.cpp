@@ -149,6 +149,8 @@ private slots:
     void addedRecordsWaitForTheSubmit();
     void newAirportKey_data();
     void newAirportKey();
+    void newAirportNeedsAPosition_data();
+    void newAirportNeedsAPosition();
     void deletingRemovesTheShownAirport_data();
     void deletingRemovesTheShownAirport();
     void unknownTypeIdsAreShownAndKept();
@@ -568,6 +570,30 @@ void TestAirportForms::newAirportKey()
     ui->btnAptSubmit->click();
     QCOMPARE(scalar(gen(w), QStringLiteral("SELECT name FROM APT WHERE ukey = 'FR99999'")).toString(),
              QStringLiteral("Rennes"));
+}
+
+void TestAirportForms::newAirportNeedsAPosition_data()
+{
+    QTest::addColumn<double>("latD");
+    QTest::addColumn<double>("lonD");
+    QTest::newRow("latitude not a number") << qQNaN() << 2.0;
+    QTest::newRow("longitude infinite") << 48.0 << qInf();
+    QTest::newRow("beyond the pole") << 95.0 << 2.0;
+}
+
+void TestAirportForms::newAirportNeedsAPosition()
+{
+    QFETCH(double, latD);
+    QFETCH(double, lonD);
+    CTestInstall install;
+    CPromptRecorder prompts;
+    Window w;
+    w.sShowAptProperties(QStringLiteral("LFPG"));
+    prompts.texts << QStringLiteral("FR99999") << QStringLiteral("LFRN");
+    w.sMapNewApt(latD, lonD);
+    QVERIFY(prompts.asked.isEmpty());
+    QCOMPARE(w.airport->iden, QStringLiteral("LFPG"));
+    QCOMPARE(w.ui->leApt_ukey->text(), QStringLiteral("LFPG"));
 }
 
 void TestAirportForms::deletingRemovesTheShownAirport_data()
