@@ -637,11 +637,6 @@ void MainWindow::on_btnAcceptTranslate_clicked() {}
 void MainWindow::on_btnResetTranslate_clicked() {}
 void MainWindow::on_btnDelTaxi_clicked() {}
 
-void MainWindow::on_btnExportAllApt_clicked() {}
-void MainWindow::on_btnExportAPT_clicked() {}
-void MainWindow::on_btnExportRWY_clicked() {}
-void MainWindow::on_btnExportILS_clicked() {}
-void MainWindow::on_btnExportCOM_clicked() {}
 void MainWindow::on_btnExportTaxiPoly_clicked() {}
 
 void MainWindow::on_ed3DSearchScn_textChanged(const QString&) {}

@@ -3,6 +3,7 @@
 
 #include "mainwindow.h"
 
+#include "cairport.h"
 #include "cdialog3dobj.h"
 #include "ciodatabase.h"
 #include "cscenery3d.h"
@@ -75,4 +76,36 @@ void MainWindow::on_btn3DObjectExport_clicked()
     const QString dayName = chooser.ui->edObjDay->text();
     CIODataBase().exportM3D(settings->connM3D, dayName,
                             CIODataBase::m3dFileName(settings->dirWork, dayName, QDate::currentDate()));
+}
+
+// The airport export buttons: the shown airport, whole or one table. Every outcome is reported by
+// the export itself.
+void MainWindow::on_btnExportAllApt_clicked()
+{
+    if (airport)
+        airport->exportAirport(0);
+}
+
+void MainWindow::on_btnExportAPT_clicked()
+{
+    if (airport)
+        airport->exportAirport(1);
+}
+
+void MainWindow::on_btnExportRWY_clicked()
+{
+    if (airport)
+        airport->exportAirport(2);
+}
+
+void MainWindow::on_btnExportILS_clicked()
+{
+    if (airport)
+        airport->exportAirport(3);
+}
+
+void MainWindow::on_btnExportCOM_clicked()
+{
+    if (airport)
+        airport->exportAirport(4);
 }

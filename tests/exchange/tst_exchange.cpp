@@ -125,6 +125,22 @@ const TableExport kTableExports[] = {
 
 } // namespace
 
+// The airport export buttons of the airport page, with the label each file name carries.
+struct AirportExport
+{
+    QToolButton* Ui::MainWindow::*button;
+    const char* label;
+    const char* firstLine;
+};
+
+const AirportExport kAirportExports[] = {
+    {&Ui::MainWindow::btnExportAllApt, "ALL", "GEN;APT;-;ukey;LFPG;"},
+    {&Ui::MainWindow::btnExportAPT, "APT", "GEN;APT;-;ukey;LFPG;"},
+    {&Ui::MainWindow::btnExportRWY, "RWY", "GEN;RWY;-;rapt;LFPG;"},
+    {&Ui::MainWindow::btnExportILS, "ILS", "GEN;ILS;-;iapt;LFPG;"},
+    {&Ui::MainWindow::btnExportCOM, "COM", "GEN;COM;-;capt;LFPG;"},
+};
+
 class TestExchange : public QObject
 {
     Q_OBJECT
@@ -143,6 +159,8 @@ private slots:
     void modelExport();
     void projectExport_data();
     void projectExport();
+    void airportExportButtons_data();
+    void airportExportButtons();
 };
 
 void TestExchange::cleanup()
@@ -434,6 +452,40 @@ void TestExchange::projectExport()
     QCOMPARE(prompts.last(QStringLiteral("information"))->text,
              QStringLiteral("Le projet 3D lfpg_hangars a été enregistré dans %1")
                  .arg(CIODataBase::objFileName(w.settings->dirProject, scene, date)));
+}
+
+
+void TestExchange::airportExportButtons_data()
+{
+    QTest::addColumn<int>("kind");
+    for (int i = 0; i < int(sizeof(kAirportExports) / sizeof(kAirportExports[0])); ++i)
+        QTest::newRow(kAirportExports[i].label) << i;
+}
+
+void TestExchange::airportExportButtons()
+{
+    QFETCH(int, kind);
+    const AirportExport& e = kAirportExports[kind];
+    CTestInstall install;
+    QVERIFY2(install.isValid(), qPrintable(install.error()));
+    CPromptRecorder prompts;
+    MainWindow w;
+    w.sShowAptProperties(QStringLiteral("LFPG"));
+    QVERIFY((w.ui->*e.button)->isEnabled());
+
+    const QDate day = QDate::currentDate();
+    (w.ui->*e.button)->click();
+
+    // Into the airport's folder of the project folder, named after the ident, the table and the day.
+    const auto inProject = [&](const QDate& date) {
+        return install.path(QStringLiteral("projects/LFPG/LFPG_%1_%2.CSV")
+                                .arg(QLatin1String(e.label), yyMMdd(date)));
+    };
+    const QStringList lines = linesOf(inProject(exportDay(day, inProject)));
+    QVERIFY(lines.size() > 1);
+    QCOMPARE(lines.first(), QLatin1String(e.firstLine));
+    QVERIFY(!prompts.last(QStringLiteral("warning")));
+    QVERIFY(!prompts.last(QStringLiteral("critical")));
 }
 
 QTEST_MAIN(TestExchange)
