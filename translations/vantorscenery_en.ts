@@ -8,16 +8,16 @@
         <translation>CSV error</translation>
     </message>
     <message>
-        <source>Impossible d'ouvrir le fichier %1</source>
+        <source>Impossible d&apos;ouvrir le fichier %1</source>
         <translation>Cannot open the file %1</translation>
     </message>
     <message>
-        <source>Les données de l'aéroport %1 ont été ajoutées dans %2</source>
+        <source>Les données de l&apos;aéroport %1 ont été ajoutées dans %2</source>
         <translation>The data of the airport %1 have been added to %2</translation>
     </message>
     <message>
-        <source>La table %1 n'a pas de colonne %2.
-Aucun fichier n'a été écrit.</source>
+        <source>La table %1 n&apos;a pas de colonne %2.
+Aucun fichier n&apos;a été écrit.</source>
         <translation>The table %1 has no column %2.
 No file was written.</translation>
     </message>
@@ -30,7 +30,7 @@ No file was written.</translation>
     </message>
     <message>
         <source>La liste OSM de la ligne %1 ne nomme aucune base de données.
-Rien n'a été importé du fichier %2.</source>
+Rien n&apos;a été importé du fichier %2.</source>
         <translation>The OSM list of line %1 names no database.
 Nothing was imported from the file %2.</translation>
     </message>
@@ -43,7 +43,7 @@ Nothing was imported from the file %2.</translation>
         <translation>%1 invalid lines</translation>
     </message>
     <message>
-        <source>Le fichier %1 contient %2 : rien n'a été importé.
+        <source>Le fichier %1 contient %2 : rien n&apos;a été importé.
 Ligne %3 : %4
 %5</source>
         <translation>The file %1 holds %2: nothing was imported.
@@ -71,7 +71,7 @@ Line %3: %4
         <translation>%1 fields instead of %2</translation>
     </message>
     <message>
-        <source>le champ %1 (%2) n'est pas un hexadécimal valide</source>
+        <source>le champ %1 (%2) n&apos;est pas un hexadécimal valide</source>
         <translation>the field %1 (%2) is not valid hexadecimal</translation>
     </message>
     <message>
@@ -79,37 +79,37 @@ Line %3: %4
         <translation>%1 fields instead of 5</translation>
     </message>
     <message>
-        <source>la colonne %1 n'existe pas dans la table %2</source>
+        <source>la colonne %1 n&apos;existe pas dans la table %2</source>
         <translation>the column %1 does not exist in the table %2</translation>
     </message>
     <message>
-        <source>Le nom de base de données OSM "%1" de la ligne %2 n'est pas un simple nom de fichier.
-Rien n'a été importé du fichier %3.</source>
-        <translation>The OSM database name "%1" of line %2 is not a plain file name.
+        <source>Le nom de base de données OSM &quot;%1&quot; de la ligne %2 n&apos;est pas un simple nom de fichier.
+Rien n&apos;a été importé du fichier %3.</source>
+        <translation>The OSM database name &quot;%1&quot; of line %2 is not a plain file name.
 Nothing was imported from the file %3.</translation>
     </message>
     <message>
         <source>La base de données OSM %1 est introuvable dans le dossier %2.
-Rien n'a été importé du fichier %3.</source>
+Rien n&apos;a été importé du fichier %3.</source>
         <translation>The OSM database %1 is not in the folder %2.
 Nothing was imported from the file %3.</translation>
     </message>
     <message>
-        <source>La base de données %1 n'est pas ouverte (ligne %2).
-Rien n'a été importé du fichier %3.</source>
+        <source>La base de données %1 n&apos;est pas ouverte (ligne %2).
+Rien n&apos;a été importé du fichier %3.</source>
         <translation>The database %1 is not open (line %2).
 Nothing was imported from the file %3.</translation>
     </message>
     <message>
         <source>La connexion %1 est déjà ouverte sur un autre fichier.
-Rien n'a été importé du fichier %2.</source>
+Rien n&apos;a été importé du fichier %2.</source>
         <translation>The connection %1 is already open on another file.
 Nothing was imported from the file %2.</translation>
     </message>
     <message>
-        <source>Impossible d'ouvrir la base de données OSM %1 :
+        <source>Impossible d&apos;ouvrir la base de données OSM %1 :
 %2
-Rien n'a été importé du fichier %3.</source>
+Rien n&apos;a été importé du fichier %3.</source>
         <translation>Cannot open the OSM database %1:
 %2
 Nothing was imported from the file %3.</translation>
@@ -129,7 +129,7 @@ Do you want to go on?</translation>
         <translation>Import</translation>
     </message>
     <message>
-        <source>L'import a été annulé.</source>
+        <source>L&apos;import a été annulé.</source>
         <translation>The import was cancelled.</translation>
     </message>
 </context>
@@ -163,12 +163,12 @@ Do you want to go on?</translation>
         <translation>°</translation>
     </message>
     <message>
-        <source>'</source>
-        <translation>'</translation>
+        <source>&apos;</source>
+        <translation>&apos;</translation>
     </message>
     <message>
-        <source>"</source>
-        <translation>"</translation>
+        <source>&quot;</source>
+        <translation>&quot;</translation>
     </message>
     <message>
         <source>Longitude</source>
@@ -339,7 +339,7 @@ Do you want to go on?</translation>
     </message>
     <message>
         <source>Le fichier %1 existe déja.
-Voulez vous l'écraser ?</source>
+Voulez vous l&apos;écraser ?</source>
         <translation>The file %1 already exists.
 Do you want to overwrite it?</translation>
     </message>
@@ -348,31 +348,31 @@ Do you want to overwrite it?</translation>
         <translation>CSV error</translation>
     </message>
     <message>
-        <source>Impossible d'écrire le fichier %1</source>
+        <source>Impossible d&apos;écrire le fichier %1</source>
         <translation>Cannot write the file %1</translation>
     </message>
     <message>
-        <source>Une valeur de la table %1 contient ";" ou une fin de ligne et ne peut pas être exportée :
+        <source>Une valeur de la table %1 contient &quot;;&quot; ou une fin de ligne et ne peut pas être exportée :
 %2
-Aucun fichier n'a été écrit.</source>
-        <translation>A value of the table %1 holds ";" or a line end and cannot be exported:
+Aucun fichier n&apos;a été écrit.</source>
+        <translation>A value of the table %1 holds &quot;;&quot; or a line end and cannot be exported:
 %2
 No file was written.</translation>
     </message>
     <message>
-        <source>La clé "%1" de la table %2 ne peut pas être exportée.
-Aucun fichier n'a été écrit.</source>
-        <translation>The key "%1" of the table %2 cannot be exported.
+        <source>La clé &quot;%1&quot; de la table %2 ne peut pas être exportée.
+Aucun fichier n&apos;a été écrit.</source>
+        <translation>The key &quot;%1&quot; of the table %2 cannot be exported.
 No file was written.</translation>
     </message>
     <message>
-        <source>Le nom "%1" ne peut pas servir de nom de dossier ou de fichier.
-Aucun fichier n'a été écrit.</source>
-        <translation>The name "%1" cannot be used as a folder or file name.
+        <source>Le nom &quot;%1&quot; ne peut pas servir de nom de dossier ou de fichier.
+Aucun fichier n&apos;a été écrit.</source>
+        <translation>The name &quot;%1&quot; cannot be used as a folder or file name.
 No file was written.</translation>
     </message>
     <message>
-        <source>Ouvrir un fichier d'import</source>
+        <source>Ouvrir un fichier d&apos;import</source>
         <translation>Open an import file</translation>
     </message>
     <message>
@@ -380,7 +380,7 @@ No file was written.</translation>
         <translation>Vantor export file (*.CSV);;All (*.*)</translation>
     </message>
     <message>
-        <source>Impossible d'ouvrir le fichier %1</source>
+        <source>Impossible d&apos;ouvrir le fichier %1</source>
         <translation>Cannot open the file %1</translation>
     </message>
     <message>
@@ -398,7 +398,7 @@ No file was written.</translation>
  %1</translation>
     </message>
     <message>
-        <source>exportNAV: Impossible d'ouvrir le fichier %1</source>
+        <source>exportNAV: Impossible d&apos;ouvrir le fichier %1</source>
         <translation>exportNAV: cannot open the file %1</translation>
     </message>
     <message>
@@ -406,7 +406,7 @@ No file was written.</translation>
         <translation>%2 navaids have been exported to %1</translation>
     </message>
     <message>
-        <source>exportWPT: Impossible d'ouvrir le fichier %1</source>
+        <source>exportWPT: Impossible d&apos;ouvrir le fichier %1</source>
         <translation>exportWPT: cannot open the file %1</translation>
     </message>
     <message>
@@ -426,7 +426,7 @@ No file was written.</translation>
         <translation>The project %1 is not in the database %2</translation>
     </message>
     <message>
-        <source>exportOBJ: Impossible d'ouvrir le fichier %1</source>
+        <source>exportOBJ: Impossible d&apos;ouvrir le fichier %1</source>
         <translation>exportOBJ: cannot open the file %1</translation>
     </message>
     <message>
@@ -434,15 +434,15 @@ No file was written.</translation>
         <translation>The 3D project %1 has been saved in %2</translation>
     </message>
     <message>
-        <source>Impossible de trouver l'objet %1 dans la base de donnée %2</source>
+        <source>Impossible de trouver l&apos;objet %1 dans la base de donnée %2</source>
         <translation>The object %1 is not in the database %2</translation>
     </message>
     <message>
-        <source>exportM3D: Impossible d'ouvrir le fichier %1</source>
+        <source>exportM3D: Impossible d&apos;ouvrir le fichier %1</source>
         <translation>exportM3D: cannot open the file %1</translation>
     </message>
     <message>
-        <source>L'objet 3D %1 a été enregistré dans %2</source>
+        <source>L&apos;objet 3D %1 a été enregistré dans %2</source>
         <translation>The 3D object %1 has been saved in %2</translation>
     </message>
 </context>
@@ -484,16 +484,16 @@ No file was written.</translation>
         <translation>Latitude</translation>
     </message>
     <message>
-        <source>1.00"</source>
-        <translation>1.00"</translation>
+        <source>1.00&quot;</source>
+        <translation>1.00&quot;</translation>
     </message>
     <message>
-        <source>0.10"</source>
-        <translation>0.10"</translation>
+        <source>0.10&quot;</source>
+        <translation>0.10&quot;</translation>
     </message>
     <message>
-        <source>0.01"</source>
-        <translation>0.01"</translation>
+        <source>0.01&quot;</source>
+        <translation>0.01&quot;</translation>
     </message>
     <message>
         <source>Longitude</source>
@@ -675,7 +675,7 @@ No file was written.</translation>
         <translation>Apron</translation>
     </message>
     <message>
-        <source>Limites d'aéroport</source>
+        <source>Limites d&apos;aéroport</source>
         <translation>Airport borders</translation>
     </message>
     <message>
@@ -747,16 +747,16 @@ No file was written.</translation>
         <translation>Export all navaids</translation>
     </message>
     <message>
-        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;img src=":/img2/images/save.png"/&gt;&lt;span style=" font-size:12pt; color:#0000ff;"&gt;Export Navaid&lt;/span&gt;&lt;/p&gt;&lt;p&gt;&lt;span style=" font-size:10pt; color:#3b3b3b;"&gt;Exporte toutes les balises de navigation (VOR et NDB).&lt;br/&gt;A l'importation les données existantes seront effacées.&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;img src=":/img2/images/save.png"/&gt;&lt;span style=" font-size:12pt; color:#0000ff;"&gt;Export Navaid&lt;/span&gt;&lt;/p&gt;&lt;p&gt;&lt;span style=" font-size:10pt; color:#3b3b3b;"&gt;Exports every navigation beacon (VOR and NDB).&lt;br/&gt;On import the existing data is deleted.&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;img src=&quot;:/img2/images/save.png&quot;/&gt;&lt;span style=&quot; font-size:12pt; color:#0000ff;&quot;&gt;Export Navaid&lt;/span&gt;&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-size:10pt; color:#3b3b3b;&quot;&gt;Exporte toutes les balises de navigation (VOR et NDB).&lt;br/&gt;A l&apos;importation les données existantes seront effacées.&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;img src=&quot;:/img2/images/save.png&quot;/&gt;&lt;span style=&quot; font-size:12pt; color:#0000ff;&quot;&gt;Export Navaid&lt;/span&gt;&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-size:10pt; color:#3b3b3b;&quot;&gt;Exports every navigation beacon (VOR and NDB).&lt;br/&gt;On import the existing data is deleted.&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>Exporter tous les Waypoints</source>
         <translation>Export all waypoints</translation>
     </message>
     <message>
-        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;img src=":/img2/images/save.png"/&gt;&lt;span style=" font-size:12pt; color:#0000ff;"&gt;Export Waypoint&lt;/span&gt;&lt;/p&gt;&lt;p&gt;&lt;span style=" font-size:10pt; color:#3b3b3b;"&gt;Exporte toutes les waypoints.&lt;br/&gt;A l'importation les données existantes seront effacées.&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;img src=":/img2/images/save.png"/&gt;&lt;span style=" font-size:12pt; color:#0000ff;"&gt;Export Waypoint&lt;/span&gt;&lt;/p&gt;&lt;p&gt;&lt;span style=" font-size:10pt; color:#3b3b3b;"&gt;Exports every waypoint.&lt;br/&gt;On import the existing data is deleted.&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;img src=&quot;:/img2/images/save.png&quot;/&gt;&lt;span style=&quot; font-size:12pt; color:#0000ff;&quot;&gt;Export Waypoint&lt;/span&gt;&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-size:10pt; color:#3b3b3b;&quot;&gt;Exporte toutes les waypoints.&lt;br/&gt;A l&apos;importation les données existantes seront effacées.&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;img src=&quot;:/img2/images/save.png&quot;/&gt;&lt;span style=&quot; font-size:12pt; color:#0000ff;&quot;&gt;Export Waypoint&lt;/span&gt;&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-size:10pt; color:#3b3b3b;&quot;&gt;Exports every waypoint.&lt;br/&gt;On import the existing data is deleted.&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>Propriétés des objets</source>
@@ -775,48 +775,48 @@ No file was written.</translation>
         <translation>Export all</translation>
     </message>
     <message>
-        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;img src=":/img2/images/save.png"/&gt;&lt;span style=" font-size:12pt; color:#0000ff;"&gt;Export Airport&lt;/span&gt;&lt;/p&gt;&lt;p&gt;&lt;span style=" font-size:10pt; color:#3b3b3b;"&gt;Exporte les données d'un aéroport:&lt;br/&gt;- Référence de base (APT)&lt;br/&gt;- Pistes (RWY)&lt;br/&gt;- ILS (ILS)&lt;br/&gt;- Fréquences radios (COM)&lt;br/&gt;A l'importation les données existantes seront effacées.&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;img src=":/img2/images/save.png"/&gt;&lt;span style=" font-size:12pt; color:#0000ff;"&gt;Export Airport&lt;/span&gt;&lt;/p&gt;&lt;p&gt;&lt;span style=" font-size:10pt; color:#3b3b3b;"&gt;Exports the data of an airport:&lt;br/&gt;- Base reference (APT)&lt;br/&gt;- Runways (RWY)&lt;br/&gt;- ILS (ILS)&lt;br/&gt;- Radio frequencies (COM)&lt;br/&gt;On import the existing data is deleted.&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;img src=&quot;:/img2/images/save.png&quot;/&gt;&lt;span style=&quot; font-size:12pt; color:#0000ff;&quot;&gt;Export Airport&lt;/span&gt;&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-size:10pt; color:#3b3b3b;&quot;&gt;Exporte les données d&apos;un aéroport:&lt;br/&gt;- Référence de base (APT)&lt;br/&gt;- Pistes (RWY)&lt;br/&gt;- ILS (ILS)&lt;br/&gt;- Fréquences radios (COM)&lt;br/&gt;A l&apos;importation les données existantes seront effacées.&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;img src=&quot;:/img2/images/save.png&quot;/&gt;&lt;span style=&quot; font-size:12pt; color:#0000ff;&quot;&gt;Export Airport&lt;/span&gt;&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-size:10pt; color:#3b3b3b;&quot;&gt;Exports the data of an airport:&lt;br/&gt;- Base reference (APT)&lt;br/&gt;- Runways (RWY)&lt;br/&gt;- ILS (ILS)&lt;br/&gt;- Radio frequencies (COM)&lt;br/&gt;On import the existing data is deleted.&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>Exporter APT</source>
         <translation>Exporter APT</translation>
     </message>
     <message>
-        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;img src=":/img2/images/save.png"/&gt;&lt;span style=" font-size:12pt; color:#0000ff;"&gt;Export Airport&lt;/span&gt;&lt;/p&gt;&lt;p&gt;&lt;span style=" font-size:10pt; color:#3b3b3b;"&gt;Exporte les données d'un aéroport:&lt;br/&gt;- Référence de base (APT)&lt;br/&gt;A l'importation les données existantes seront effacées.&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;img src=":/img2/images/save.png"/&gt;&lt;span style=" font-size:12pt; color:#0000ff;"&gt;Export Airport&lt;/span&gt;&lt;/p&gt;&lt;p&gt;&lt;span style=" font-size:10pt; color:#3b3b3b;"&gt;Exports the data of an airport:&lt;br/&gt;- Base reference (APT)&lt;br/&gt;On import the existing data is deleted.&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;img src=&quot;:/img2/images/save.png&quot;/&gt;&lt;span style=&quot; font-size:12pt; color:#0000ff;&quot;&gt;Export Airport&lt;/span&gt;&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-size:10pt; color:#3b3b3b;&quot;&gt;Exporte les données d&apos;un aéroport:&lt;br/&gt;- Référence de base (APT)&lt;br/&gt;A l&apos;importation les données existantes seront effacées.&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;img src=&quot;:/img2/images/save.png&quot;/&gt;&lt;span style=&quot; font-size:12pt; color:#0000ff;&quot;&gt;Export Airport&lt;/span&gt;&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-size:10pt; color:#3b3b3b;&quot;&gt;Exports the data of an airport:&lt;br/&gt;- Base reference (APT)&lt;br/&gt;On import the existing data is deleted.&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>Exporter RWY</source>
         <translation>Export RWY</translation>
     </message>
     <message>
-        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;img src=":/img2/images/save.png"/&gt;&lt;span style=" font-size:12pt; color:#0000ff;"&gt;Export Airport&lt;/span&gt;&lt;/p&gt;&lt;p&gt;&lt;span style=" font-size:10pt; color:#3b3b3b;"&gt;Exporte les données d'un aéroport:&lt;br/&gt;- Pistes (RWY)&lt;br/&gt;A l'importation les données existantes seront effacées.&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;img src=":/img2/images/save.png"/&gt;&lt;span style=" font-size:12pt; color:#0000ff;"&gt;Export Airport&lt;/span&gt;&lt;/p&gt;&lt;p&gt;&lt;span style=" font-size:10pt; color:#3b3b3b;"&gt;Exports the data of an airport:&lt;br/&gt;- Runways (RWY)&lt;br/&gt;On import the existing data is deleted.&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;img src=&quot;:/img2/images/save.png&quot;/&gt;&lt;span style=&quot; font-size:12pt; color:#0000ff;&quot;&gt;Export Airport&lt;/span&gt;&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-size:10pt; color:#3b3b3b;&quot;&gt;Exporte les données d&apos;un aéroport:&lt;br/&gt;- Pistes (RWY)&lt;br/&gt;A l&apos;importation les données existantes seront effacées.&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;img src=&quot;:/img2/images/save.png&quot;/&gt;&lt;span style=&quot; font-size:12pt; color:#0000ff;&quot;&gt;Export Airport&lt;/span&gt;&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-size:10pt; color:#3b3b3b;&quot;&gt;Exports the data of an airport:&lt;br/&gt;- Runways (RWY)&lt;br/&gt;On import the existing data is deleted.&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>Exporter ILS</source>
         <translation>Export ILS</translation>
     </message>
     <message>
-        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;img src=":/img2/images/save.png"/&gt;&lt;span style=" font-size:12pt; color:#0000ff;"&gt;Export Airport&lt;/span&gt;&lt;/p&gt;&lt;p&gt;&lt;span style=" font-size:10pt; color:#3b3b3b;"&gt;Exporte les données d'un aéroport:&lt;br/&gt;- ILS (ILS)&lt;br/&gt;A l'importation les données existantes seront effacées.&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;img src=":/img2/images/save.png"/&gt;&lt;span style=" font-size:12pt; color:#0000ff;"&gt;Export Airport&lt;/span&gt;&lt;/p&gt;&lt;p&gt;&lt;span style=" font-size:10pt; color:#3b3b3b;"&gt;Exports the data of an airport:&lt;br/&gt;- ILS (ILS)&lt;br/&gt;On import the existing data is deleted.&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;img src=&quot;:/img2/images/save.png&quot;/&gt;&lt;span style=&quot; font-size:12pt; color:#0000ff;&quot;&gt;Export Airport&lt;/span&gt;&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-size:10pt; color:#3b3b3b;&quot;&gt;Exporte les données d&apos;un aéroport:&lt;br/&gt;- ILS (ILS)&lt;br/&gt;A l&apos;importation les données existantes seront effacées.&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;img src=&quot;:/img2/images/save.png&quot;/&gt;&lt;span style=&quot; font-size:12pt; color:#0000ff;&quot;&gt;Export Airport&lt;/span&gt;&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-size:10pt; color:#3b3b3b;&quot;&gt;Exports the data of an airport:&lt;br/&gt;- ILS (ILS)&lt;br/&gt;On import the existing data is deleted.&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>Export taxi poly</source>
         <translation>Export taxi poly</translation>
     </message>
     <message>
-        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;img src=":/img2/images/save.png"/&gt;&lt;span style=" font-size:12pt; color:#0000ff;"&gt;Export Taxiway&lt;/span&gt;&lt;/p&gt;&lt;p&gt;&lt;span style=" font-size:10pt; color:#3b3b3b;"&gt;Exporte les données des taxiways d'un aéroport.&lt;br/&gt;&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;img src=":/img2/images/save.png"/&gt;&lt;span style=" font-size:12pt; color:#0000ff;"&gt;Export Taxiway&lt;/span&gt;&lt;/p&gt;&lt;p&gt;&lt;span style=" font-size:10pt; color:#3b3b3b;"&gt;Exports the taxiway data of an airport.&lt;br/&gt;&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;img src=&quot;:/img2/images/save.png&quot;/&gt;&lt;span style=&quot; font-size:12pt; color:#0000ff;&quot;&gt;Export Taxiway&lt;/span&gt;&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-size:10pt; color:#3b3b3b;&quot;&gt;Exporte les données des taxiways d&apos;un aéroport.&lt;br/&gt;&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;img src=&quot;:/img2/images/save.png&quot;/&gt;&lt;span style=&quot; font-size:12pt; color:#0000ff;&quot;&gt;Export Taxiway&lt;/span&gt;&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-size:10pt; color:#3b3b3b;&quot;&gt;Exports the taxiway data of an airport.&lt;br/&gt;&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>Exporter COM</source>
         <translation>Export COM</translation>
     </message>
     <message>
-        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;img src=":/img2/images/save.png"/&gt;&lt;span style=" font-size:12pt; color:#0000ff;"&gt;Export Airport&lt;/span&gt;&lt;/p&gt;&lt;p&gt;&lt;span style=" font-size:10pt; color:#3b3b3b;"&gt;Exporte les données d'un aéroport:&lt;br/&gt;- Fréquences radios (COM)&lt;br/&gt;A l'importation les données existantes seront effacées.&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;img src=":/img2/images/save.png"/&gt;&lt;span style=" font-size:12pt; color:#0000ff;"&gt;Export Airport&lt;/span&gt;&lt;/p&gt;&lt;p&gt;&lt;span style=" font-size:10pt; color:#3b3b3b;"&gt;Exports the data of an airport:&lt;br/&gt;- Radio frequencies (COM)&lt;br/&gt;On import the existing data is deleted.&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;img src=&quot;:/img2/images/save.png&quot;/&gt;&lt;span style=&quot; font-size:12pt; color:#0000ff;&quot;&gt;Export Airport&lt;/span&gt;&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-size:10pt; color:#3b3b3b;&quot;&gt;Exporte les données d&apos;un aéroport:&lt;br/&gt;- Fréquences radios (COM)&lt;br/&gt;A l&apos;importation les données existantes seront effacées.&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;img src=&quot;:/img2/images/save.png&quot;/&gt;&lt;span style=&quot; font-size:12pt; color:#0000ff;&quot;&gt;Export Airport&lt;/span&gt;&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-size:10pt; color:#3b3b3b;&quot;&gt;Exports the data of an airport:&lt;br/&gt;- Radio frequencies (COM)&lt;br/&gt;On import the existing data is deleted.&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>Enregistre tout</source>
@@ -835,7 +835,7 @@ No file was written.</translation>
         <translation>+</translation>
     </message>
     <message>
-        <source>Efface l'aéroport en cours</source>
+        <source>Efface l&apos;aéroport en cours</source>
         <translation>Delete the current airport</translation>
     </message>
     <message>
@@ -875,7 +875,7 @@ No file was written.</translation>
         <translation>Name</translation>
     </message>
     <message>
-        <source>Nom de l'aéroport</source>
+        <source>Nom de l&apos;aéroport</source>
         <translation>Airport name</translation>
     </message>
     <message>
@@ -1039,7 +1039,7 @@ No file was written.</translation>
         <translation>Previous ILS</translation>
     </message>
     <message>
-        <source>Supprimer l'ILS sélectionné</source>
+        <source>Supprimer l&apos;ILS sélectionné</source>
         <translation>Delete the selected ILS</translation>
     </message>
     <message>
@@ -1091,7 +1091,7 @@ No file was written.</translation>
         <translation>Menu bar</translation>
     </message>
     <message>
-        <source>Barre d'options</source>
+        <source>Barre d&apos;options</source>
         <translation>Options bar</translation>
     </message>
     <message>
@@ -1117,6 +1117,106 @@ No file was written.</translation>
     <message>
         <source>Zoom %1 - %2</source>
         <translation>Zoom %1 - %2</translation>
+    </message>
+    <message>
+        <source>Saisie incomplète</source>
+        <translation>Incomplete entry</translation>
+    </message>
+    <message>
+        <source>Vous devez saisir le code OACI avant de sauvegarder.</source>
+        <translation>You must enter the ICAO code before saving.</translation>
+    </message>
+    <message>
+        <source>Vous allez supprimer une fréquence COM de l&apos;aéroport %1.
+L&apos;opération est irréversible.
+Voulez vous continuer ?</source>
+        <translation>You are about to delete a COM frequency of the airport %1.
+This cannot be undone.
+Do you want to continue?</translation>
+    </message>
+    <message>
+        <source>Vous allez supprimer une piste l&apos;aéroport %1.
+ Voulez vous continuer ?</source>
+        <translation>You are about to delete a runway of the airport %1.
+ Do you want to continue?</translation>
+    </message>
+    <message>
+        <source>Vous allez supprimer un ILS de l&apos;aéroport %1.
+ Voulez vous continuer ?</source>
+        <translation>You are about to delete an ILS of the airport %1.
+ Do you want to continue?</translation>
+    </message>
+    <message>
+        <source>Un ILS a été ajouté à la piste %1</source>
+        <translation>An ILS has been added to the runway %1</translation>
+    </message>
+    <message>
+        <source>Des modifications ont été effectuées.
+Etes vous sur de fermer %1 ?
+</source>
+        <translation>Changes have been made.
+Are you sure you want to close %1?
+</translation>
+    </message>
+    <message>
+        <source>aéroport</source>
+        <translation>airport</translation>
+    </message>
+    <message>
+        <source>L&apos;aéroport %1 est inconnu</source>
+        <translation>The airport %1 is unknown</translation>
+    </message>
+    <message>
+        <source>Nom du nouvel aéroport</source>
+        <translation>Name of the new airport</translation>
+    </message>
+    <message>
+        <source>Saisissez la clé unique du nouvel aéroport :
+Par exemple FR99999</source>
+        <translation>Enter the unique key of the new airport:
+For example FR99999</translation>
+    </message>
+    <message>
+        <source>La clé %1 existe déjà dans GEN.db.
+L&apos;aéroport n&apos;a pas été créé.</source>
+        <translation>The key %1 already exists in GEN.db.
+The airport has not been created.</translation>
+    </message>
+    <message>
+        <source>OACI du nouvel aéroport</source>
+        <translation>ICAO code of the new airport</translation>
+    </message>
+    <message>
+        <source>Saisissez le code OACI du nouvel aéroport</source>
+        <translation>Enter the ICAO code of the new airport</translation>
+    </message>
+    <message>
+        <source>Vous allez supprimer l&apos;intégralité de l&apos;aéroport %1 dans GEN.db.
+ Voulez vous continuer ?</source>
+        <translation>You are about to delete the whole airport %1 from GEN.db.
+ Do you want to continue?</translation>
+    </message>
+    <message>
+        <source>Vantor Scenery
+version %1</source>
+        <translation>Vantor Scenery
+version %1</translation>
+    </message>
+    <message>
+        <source>JavaScript</source>
+        <translation>JavaScript</translation>
+    </message>
+    <message>
+        <source>Saisir un script</source>
+        <translation>Enter a script</translation>
+    </message>
+    <message>
+        <source>Attention</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>Fonction non implémentée</source>
+        <translation>Function not implemented</translation>
     </message>
 </context>
 <context>
@@ -1145,7 +1245,7 @@ No file was written.</translation>
         <translation>The database cannot be opened.</translation>
     </message>
     <message>
-        <source>Impossible d"établir la connexion avec %1.</source>
+        <source>Impossible d&quot;établir la connexion avec %1.</source>
         <translation>Cannot connect to %1.</translation>
     </message>
     <message>
@@ -1155,7 +1255,7 @@ No file was written.</translation>
     <message>
         <source>%3 : La version attendue est %1.
 La version trouvée est %2.
-Le programme va s'arréter.
+Le programme va s&apos;arréter.
 %4</source>
         <translation>%3: version %1 was expected.
 Version %2 was found.
