@@ -4,6 +4,7 @@
 
 #include "mainwindow.h"
 
+#include "airportcolumns.h"
 #include "cairport.h"
 #include "cdialoglatlon.h"
 #include "crecorddelegate.h"
@@ -31,37 +32,6 @@ namespace {
 constexpr int kMapType2D = 1;
 constexpr int kMapType3D = 2;
 constexpr double kDegToRad = 0.017453292519943295;
-
-// The columns of the simulator's tables that the forms show.
-enum AptColumn {
-    AptUkey = 1,
-    AptIden = 3,
-    AptName = 4,
-    AptCtry = 5,
-    AptAtyp = 8,
-    AptAlat = 9,
-    AptAlon = 10,
-    AptAele = 11,
-    AptAmag = 17
-};
-enum ComColumn { ComCnam = 3, ComCtyp = 4, ComFrq1 = 5 };
-enum RwyColumn {
-    RwyRlen = 2,
-    RwyRwid = 3,
-    RwyRhid = 13,
-    RwyRhla = 14,
-    RwyRhlo = 15,
-    RwyRhht = 16,
-    RwyRhhd = 17,
-    RwyRhmh = 18,
-    RwyRlid = 42,
-    RwyRlla = 43,
-    RwyRllo = 44,
-    RwyRlht = 45,
-    RwyRlhd = 46,
-    RwyRlmh = 47
-};
-enum IlsColumn { IlsIrwy = 3, IlsIils = 4, IlsName = 5, IlsIalt = 9, IlsFreq = 10 };
 
 // The record tables, as removeShownRecord names them.
 enum RecordTable { TableCom, TableRwy, TableIls };
