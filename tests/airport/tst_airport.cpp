@@ -5,6 +5,7 @@
 #include "csceneryglobalvar.h"
 #include "ctaxiscene.h"
 #include "ctestinstall.h"
+#include "testsql.h"
 
 #include <QDataWidgetMapper>
 #include <QSignalSpy>
@@ -54,27 +55,13 @@ public:
 
     bool exec(const QString& sql, const QVariantList& values = {}, const QSqlDatabase& db = QSqlDatabase())
     {
-        QSqlQuery query(db.isValid() ? db : gen());
-        query.prepare(sql);
-        for (const QVariant& v : values)
-            query.addBindValue(v);
-        if (!query.exec()) {
-            qWarning() << sql << query.lastError().text();
-            return false;
-        }
-        return true;
+        return TestSql::exec(db.isValid() ? db : gen(), sql, values);
     }
 
     QVariant scalar(const QString& sql, const QVariantList& values = {},
                     const QSqlDatabase& db = QSqlDatabase())
     {
-        QSqlQuery query(db.isValid() ? db : gen());
-        query.prepare(sql);
-        for (const QVariant& v : values)
-            query.addBindValue(v);
-        if (!query.exec() || !query.next())
-            return QVariant();
-        return query.value(0);
+        return TestSql::scalar(db.isValid() ? db : gen(), sql, values);
     }
 
     int count(const QString& table, const QString& column, const QString& key)

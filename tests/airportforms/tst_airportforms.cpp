@@ -4,6 +4,7 @@
 #include "csceneryglobalvar.h"
 #include "ctaxiscene.h"
 #include "ctestinstall.h"
+#include "testsql.h"
 #include "mainwindow.h"
 #include "planprojection.h"
 #include "ui_mainwindow.h"
@@ -39,29 +40,8 @@ QSqlDatabase gen(const MainWindow& w)
     return QSqlDatabase::database(w.settings->connGEN);
 }
 
-bool exec(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {})
-{
-    QSqlQuery query(db);
-    query.prepare(sql);
-    for (const QVariant& v : values)
-        query.addBindValue(v);
-    if (!query.exec()) {
-        qWarning() << sql << query.lastError().text();
-        return false;
-    }
-    return true;
-}
-
-QVariant scalar(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {})
-{
-    QSqlQuery query(db);
-    query.prepare(sql);
-    for (const QVariant& v : values)
-        query.addBindValue(v);
-    if (!query.exec() || !query.next())
-        return QVariant();
-    return query.value(0);
-}
+using TestSql::exec;
+using TestSql::scalar;
 
 int rows(const QSqlDatabase& db, const char* table, const char* column, const QString& key)
 {

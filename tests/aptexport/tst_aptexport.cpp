@@ -4,6 +4,7 @@
 #include "csceneryglobalvar.h"
 #include "ctaxiscene.h"
 #include "ctestinstall.h"
+#include "testsql.h"
 
 #include <QComboBox>
 #include <QDataWidgetMapper>
@@ -59,26 +60,12 @@ public:
 
     bool exec(const QString& sql, const QVariantList& values = {}, const QString& connection = QString())
     {
-        QSqlQuery query(connection.isEmpty() ? gen() : QSqlDatabase::database(connection));
-        query.prepare(sql);
-        for (const QVariant& v : values)
-            query.addBindValue(v);
-        if (!query.exec()) {
-            qWarning() << sql << query.lastError().text();
-            return false;
-        }
-        return true;
+        return TestSql::exec(connection.isEmpty() ? gen() : QSqlDatabase::database(connection), sql, values);
     }
 
     QVariant scalar(const QString& sql, const QVariantList& values = {})
     {
-        QSqlQuery query(gen());
-        query.prepare(sql);
-        for (const QVariant& v : values)
-            query.addBindValue(v);
-        if (!query.exec() || !query.next())
-            return QVariant();
-        return query.value(0);
+        return TestSql::scalar(gen(), sql, values);
     }
 
     QString projects() const { return settings->dirProject.path(); }

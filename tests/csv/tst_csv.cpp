@@ -4,6 +4,7 @@
 #include "cpromptrecorder.h"
 #include "csceneryglobalvar.h"
 #include "ctestinstall.h"
+#include "testsql.h"
 
 #include <QDate>
 #include <QDirIterator>
@@ -26,6 +27,9 @@ char* toString(const QStringList& row)
 }
 
 namespace {
+
+using TestSql::column;
+using TestSql::exec;
 
 const QDate kDate(2013, 12, 8);
 
@@ -60,22 +64,6 @@ public:
     CSceneryGlobalVar* gv = nullptr;
     bool valid = false;
 };
-
-bool exec(const QString& connection, const QString& sql, const QVariantList& binds = {})
-{
-    QSqlQuery query(QSqlDatabase::database(connection));
-    if (!query.prepare(sql)) {
-        qWarning() << sql << query.lastError().text();
-        return false;
-    }
-    for (const QVariant& value : binds)
-        query.addBindValue(value);
-    if (!query.exec()) {
-        qWarning() << sql << query.lastError().text();
-        return false;
-    }
-    return true;
-}
 
 // Declared types of a table's columns, by name in lower case.
 QHash<QString, QString> declaredTypes(const QString& connection, const QString& tableName)

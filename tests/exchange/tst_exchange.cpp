@@ -4,6 +4,7 @@
 #include "cscenery3d.h"
 #include "csceneryglobalvar.h"
 #include "ctestinstall.h"
+#include "testsql.h"
 #include "mainwindow.h"
 #include "ui_cdialog3dobj.h"
 #include "ui_mainwindow.h"
@@ -22,35 +23,8 @@
 
 namespace {
 
-bool exec(const QString& connection, const QString& sql, const QVariantList& binds = {})
-{
-    QSqlQuery query(QSqlDatabase::database(connection));
-    if (!query.prepare(sql)) {
-        qWarning() << sql << query.lastError().text();
-        return false;
-    }
-    for (const QVariant& value : binds)
-        query.addBindValue(value);
-    if (!query.exec()) {
-        qWarning() << sql << query.lastError().text();
-        return false;
-    }
-    return true;
-}
-
-QStringList column(const QString& connection, const QString& sql, const QVariantList& binds = {})
-{
-    QSqlQuery query(QSqlDatabase::database(connection));
-    query.prepare(sql);
-    for (const QVariant& value : binds)
-        query.addBindValue(value);
-    QStringList values;
-    if (!query.exec())
-        qWarning() << sql << query.lastError().text();
-    while (query.next())
-        values << query.value(0).toString();
-    return values;
-}
+using TestSql::column;
+using TestSql::exec;
 
 QByteArray readFile(const QString& path)
 {
