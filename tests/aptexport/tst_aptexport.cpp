@@ -4,11 +4,11 @@
 #include "csceneryglobalvar.h"
 #include "ctaxiscene.h"
 #include "ctestinstall.h"
+#include "testfiles.h"
 #include "testsql.h"
 
 #include <QComboBox>
 #include <QDataWidgetMapper>
-#include <QDirIterator>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -83,12 +83,9 @@ public:
     bool valid = false;
 };
 
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    file.open(QIODevice::ReadOnly);
-    return file.readAll();
-}
+using TestFiles::filesUnder;
+using TestFiles::linesOf;
+using TestFiles::readFile;
 
 bool writeFile(const QString& path, const QByteArray& text)
 {
@@ -96,26 +93,7 @@ bool writeFile(const QString& path, const QByteArray& text)
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size();
 }
 
-QStringList linesOf(const QString& path)
-{
-    QStringList lines = QString::fromUtf8(readFile(path)).split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
-}
-
 // Every file and folder under dir.
-QStringList filesUnder(const QString& dir)
-{
-    QDirIterator it(dir, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
-                    QDirIterator::Subdirectories);
-    QStringList names;
-    while (it.hasNext())
-        names << it.next();
-    names.sort();
-    return names;
-}
-
 // The lines of one table's block: its "-" line and the "+" lines that follow it.
 QStringList block(const QStringList& lines, const QString& table)
 {

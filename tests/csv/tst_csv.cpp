@@ -4,6 +4,7 @@
 #include "cpromptrecorder.h"
 #include "csceneryglobalvar.h"
 #include "ctestinstall.h"
+#include "testfiles.h"
 #include "testsql.h"
 
 #include <QDate>
@@ -183,17 +184,9 @@ QStringList dumpAll(const Fixture& f)
     return dump << names;
 }
 
-// Every file and folder under dir.
-QStringList filesUnder(const QString& dir)
-{
-    QDirIterator it(dir, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
-                    QDirIterator::Subdirectories);
-    QStringList names;
-    while (it.hasNext())
-        names << it.next();
-    names.sort();
-    return names;
-}
+using TestFiles::filesUnder;
+using TestFiles::linesOf;
+using TestFiles::readFile;
 
 // Inserts one row into t with a value for every exchange column, made from seed: whole numbers
 // (some negative), reals that survive 15 significant digits (1e-05 among them), texts with an
@@ -235,28 +228,12 @@ bool insertRow(const QString& connection, const Table& t, int seed, const QVaria
                 values);
 }
 
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    file.open(QIODevice::ReadOnly);
-    return file.readAll();
-}
-
 QString writeFile(const QString& path, const QByteArray& text)
 {
     QFile file(path);
     file.open(QIODevice::WriteOnly | QIODevice::Truncate);
     file.write(text);
     return path;
-}
-
-QStringList linesOf(const QString& path)
-{
-    const QString text = QString::fromUtf8(readFile(path));
-    QStringList lines = text.split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
 }
 
 // The lines that the airport and taxiway exports write: each table's block for one key.

@@ -4,6 +4,7 @@
 #include "cscenery3d.h"
 #include "csceneryglobalvar.h"
 #include "ctestinstall.h"
+#include "testfiles.h"
 #include "testsql.h"
 #include "mainwindow.h"
 #include "ui_cdialog3dobj.h"
@@ -26,19 +27,8 @@ namespace {
 using TestSql::column;
 using TestSql::exec;
 
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QStringList linesOf(const QString& path)
-{
-    QStringList lines = QString::fromUtf8(readFile(path)).split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
-}
+using TestFiles::linesOf;
+using TestFiles::readFile;
 
 void writeFile(const QString& path, const QByteArray& bytes)
 {
