@@ -4,6 +4,7 @@
 #include "crunway.h"
 #include "csceneryglobalvar.h"
 #include "ctaxiscene.h"
+#include "cairportfixture.h"
 #include "ctestinstall.h"
 #include "testsql.h"
 
@@ -25,32 +26,12 @@ namespace {
 constexpr double kFeetPerArcsec = 101.26859104938272;
 constexpr qint64 kClock = 1386500000; // gives the hexadecimal key 52A44FA0
 
-// A generated installation with its databases open the way the program opens them, and the
-// airport object with its models, as the main window sets them up.
-class Fixture
+// The airport fixture with the statements these tests run.
+class Fixture : public CAirportFixture
 {
 public:
-    Fixture()
-    {
-        settings = CSceneryGlobalVar::instance();
-        settings->dirVantor.setPath(install.root());
-        valid = install.isValid() && settings->init();
-        scene = new CTaxiScene(nullptr);
-        airport = new CAirport(scene);
-        airport->clock = [] { return kClock; };
-        owner = new QObject;
-        airport->createModels(owner);
-    }
+    Fixture() : CAirportFixture(kClock) {}
 
-    ~Fixture()
-    {
-        delete airport;
-        delete owner;
-        delete scene;
-        CSceneryGlobalVar::destroyInstance();
-    }
-
-    QSqlDatabase gen() const { return QSqlDatabase::database(settings->connGEN); }
     QSqlDatabase txy() const { return QSqlDatabase::database(settings->connTXY); }
 
     bool exec(const QString& sql, const QVariantList& values = {}, const QSqlDatabase& db = QSqlDatabase())
@@ -69,14 +50,6 @@ public:
         return scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(table, column), {key})
             .toInt();
     }
-
-    CTestInstall install;
-    CPromptRecorder prompts;
-    CSceneryGlobalVar* settings = nullptr;
-    CTaxiScene* scene = nullptr;
-    CAirport* airport = nullptr;
-    QObject* owner = nullptr;
-    bool valid = false;
 };
 
 QVariant value(const QSqlTableModel* model, int row, const char* field)

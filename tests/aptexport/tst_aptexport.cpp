@@ -3,6 +3,7 @@
 #include "cpromptrecorder.h"
 #include "csceneryglobalvar.h"
 #include "ctaxiscene.h"
+#include "cairportfixture.h"
 #include "ctestinstall.h"
 #include "testfiles.h"
 #include "testsql.h"
@@ -30,33 +31,14 @@ namespace {
 constexpr qint64 kClock = 1386500000; // 8 December 2013, around 11:00 in Europe
 const QString kDate = QStringLiteral("131208");
 
-// A generated installation with its databases open the way the program opens them, and the
-// airport object with its models, as the main window sets them up.
-class Fixture
+// The airport fixture with its project folder, and the statements these tests run.
+class Fixture : public CAirportFixture
 {
 public:
-    Fixture()
+    Fixture() : CAirportFixture(kClock)
     {
-        settings = CSceneryGlobalVar::instance();
-        settings->dirVantor.setPath(install.root());
-        valid = install.isValid() && settings->init();
         settings->dirProject.setPath(install.path(QStringLiteral("projects")));
-        scene = new CTaxiScene(nullptr);
-        airport = new CAirport(scene);
-        airport->clock = [] { return kClock; };
-        owner = new QObject;
-        airport->createModels(owner);
     }
-
-    ~Fixture()
-    {
-        delete airport;
-        delete owner;
-        delete scene;
-        CSceneryGlobalVar::destroyInstance();
-    }
-
-    QSqlDatabase gen() const { return QSqlDatabase::database(settings->connGEN); }
 
     bool exec(const QString& sql, const QVariantList& values = {}, const QString& connection = QString())
     {
@@ -73,14 +55,6 @@ public:
     {
         return QStringLiteral("%1/%2/%2_%3_%4.CSV").arg(projects(), ident, QLatin1String(label), kDate);
     }
-
-    CTestInstall install;
-    CPromptRecorder prompts;
-    CSceneryGlobalVar* settings = nullptr;
-    CTaxiScene* scene = nullptr;
-    CAirport* airport = nullptr;
-    QObject* owner = nullptr;
-    bool valid = false;
 };
 
 using TestFiles::filesUnder;
