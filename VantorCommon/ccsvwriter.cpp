@@ -25,6 +25,23 @@ bool CCsvWriter::confirmOverwrite(const QString& fileName)
     return answer == QMessageBox::Yes;
 }
 
+bool CCsvWriter::writeFile(const QString& fileName, const QString& openFailText,
+                           const std::function<bool(CCsvWriter&)>& write)
+{
+    if (!confirmOverwrite(fileName))
+        return false;
+    CCsvWriter writer(fileName);
+    if (!writer.open()) {
+        const QString text = openFailText.arg(fileName);
+        qWarning() << "CCsvWriter::writeFile" << text;
+        CUserPrompt::warning(nullptr, QCoreApplication::translate("CIODataBase", "Erreur CSV"), text,
+                             QMessageBox::Ok, QMessageBox::NoButton, Qt::PlainText);
+        return false;
+    }
+    // An early return drops the temporary file in the writer's destructor.
+    return write(writer) && writer.commit();
+}
+
 bool CCsvWriter::open()
 {
     // No QIODevice::Text: the files carry bare line feeds on every platform.

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QTextStream>
 
+#include <functional>
+
 // One exchange file being written. The text goes to a temporary file beside the target and
 // replaces it only when everything was written, so a full disk or a failed query leaves the
 // previous file as it was and is never reported as success.
@@ -19,6 +21,14 @@ public:
     // Returns false when the user keeps the old file.
     static bool confirmOverwrite(const QString& fileName);
     bool confirmOverwrite() const { return confirmOverwrite(m_file.fileName()); }
+
+    // The whole sequence of an export file: asks before overwriting (confirmOverwrite), opens the
+    // file, lets write() fill it and commits. False, with the target unchanged, when the user
+    // keeps the old file, when write() returns false, or after a warning "Erreur CSV" naming the
+    // failure: openFailText (with the file name as %1) when the file cannot be opened, or the
+    // commit's own text. write() shows its own boxes.
+    static bool writeFile(const QString& fileName, const QString& openFailText,
+                          const std::function<bool(CCsvWriter&)>& write);
 
     // Opens the temporary file. Shows nothing: each export names its own failure.
     bool open();

@@ -1,5 +1,6 @@
 #include "cglobalvar.h"
 
+#include "angles.h"
 #include "cuserprompt.h"
 #include "sqlmgr.h"
 
@@ -11,8 +12,6 @@
 
 namespace {
 
-constexpr double kTurnArcsec = 1296000.0;
-constexpr double kHalfTurnArcsec = 648000.0;
 constexpr double kQgtColumnArcsec = 5062.5;
 constexpr double kGlobeColumnArcsec = 2531.25;
 constexpr double kFeetPerNm = 6076.115462962963;
@@ -158,12 +157,7 @@ QString CGlobalVar::longitudeToDms(double lonArcsec, bool secondsMark) const
 {
     if (!std::isfinite(lonArcsec))
         return kNoPositionText;
-    // fmod instead of repeated subtraction: any finite value wraps in one step.
-    double value = std::fmod(lonArcsec, kTurnArcsec);
-    if (value < 0)
-        value += kTurnArcsec;
-    if (value > kHalfTurnArcsec)
-        value -= kTurnArcsec;
+    double value = arcsecPlusMinusHalfTurn(lonArcsec);
     QString letter = QStringLiteral("E");
     if (value < 0) {
         letter = QStringLiteral("W");

@@ -602,39 +602,33 @@ bool CIODataBase::importDB(QFile& file, CGlobalVar* gv)
 bool CIODataBase::exportAllNAV(const QString& connection, const QString& fileName)
 {
     return exportWholeTable(connection, fileName, *findTable(QStringLiteral("GEN"), QStringLiteral("NAV")),
-                            "CIODataBase::exportNAV", tr("exportNAV: Impossible d'ouvrir le fichier %1"),
+                            tr("exportNAV: Impossible d'ouvrir le fichier %1"),
                             tr("%2 NAVAID ont été exportés dans %1"));
 }
 
 bool CIODataBase::exportAllWPT(const QString& connection, const QString& fileName)
 {
     return exportWholeTable(connection, fileName, *findTable(QStringLiteral("WPT"), QStringLiteral("WPT")),
-                            "CIODataBase::exportWPT", tr("exportWPT: Impossible d'ouvrir le fichier %1"),
+                            tr("exportWPT: Impossible d'ouvrir le fichier %1"),
                             tr("%2 WAYPOINT ont été exportés dans %1"));
 }
 
 bool CIODataBase::exportWholeTable(const QString& connection, const QString& fileName, const Table& t,
-                                   const char* label, const QString& openFailText, const QString& reportText)
+                                   const QString& openFailText, const QString& reportText)
 {
     QSqlQuery query(QSqlDatabase::database(connection));
     query.setForwardOnly(true);
     // An empty table, or one that cannot be read, gives no file and no box.
     if (!query.exec(t.selectSql()) || !query.next())
         return false;
-    if (!CCsvWriter::confirmOverwrite(fileName))
-        return false;
-    CCsvWriter writer(fileName);
-    if (!writer.open()) {
-        const QString text = openFailText.arg(fileName);
-        qWarning() << label << text;
-        CUserPrompt::warning(nullptr, tr("Erreur CSV"), text, QMessageBox::Ok, QMessageBox::NoButton,
-                             Qt::PlainText);
-        return false;
-    }
-    // The "-" line with an empty key empties the table on import before the rows come back.
-    writer.writeLine(deleteLine(t, QStringLiteral("ukey"), QString()));
-    const int written = writeRows(writer.stream(), t, query);
-    if (written < 0 || !writer.commit())
+    int written = 0;
+    const bool ok = CCsvWriter::writeFile(fileName, openFailText, [&](CCsvWriter& writer) {
+        // The "-" line with an empty key empties the table on import before the rows come back.
+        writer.writeLine(deleteLine(t, QStringLiteral("ukey"), QString()));
+        written = writeRows(writer.stream(), t, query);
+        return written >= 0;
+    });
+    if (!ok)
         return false;
     // The lines written, not COUNT(uKey): rows without a key are exported too.
     CUserPrompt::information(nullptr, tr("Exportation"), reportText.arg(fileName, QString::number(written)),
@@ -673,24 +667,20 @@ bool CIODataBase::exportOBJ(const QString& connection, const QDir& projectDir, c
     }
     if (!QFileInfo::exists(projectDir.filePath(scene)))
         projectDir.mkdir(scene);
-    if (!CCsvWriter::confirmOverwrite(fileName))
-        return false;
-    CCsvWriter writer(fileName);
-    if (!writer.open()) {
-        CUserPrompt::warning(nullptr, tr("Erreur CSV"),
-                             tr("exportOBJ: Impossible d'ouvrir le fichier %1").arg(fileName),
-                             QMessageBox::Ok, QMessageBox::NoButton, Qt::PlainText);
-        return false;
-    }
-    QTextStream& out = writer.stream();
-    if (writeBlock(out, fnm, scene, files) < 0)
-        return false;
-    for (const QSqlRecord& file : files) {
-        const QString number = QString::number(file.value(fnm.columnIndex(QStringLiteral("scnno"))).toInt());
-        if (writeKeyBlock(out, connection, obj, number, true) < 0)
-            return false;
-    }
-    if (!writer.commit())
+    const bool ok = CCsvWriter::writeFile(
+        fileName, tr("exportOBJ: Impossible d'ouvrir le fichier %1"), [&](CCsvWriter& writer) {
+            QTextStream& out = writer.stream();
+            if (writeBlock(out, fnm, scene, files) < 0)
+                return false;
+            for (const QSqlRecord& file : files) {
+                const QString number =
+                    QString::number(file.value(fnm.columnIndex(QStringLiteral("scnno"))).toInt());
+                if (writeKeyBlock(out, connection, obj, number, true) < 0)
+                    return false;
+            }
+            return true;
+        });
+    if (!ok)
         return false;
     CUserPrompt::information(nullptr, QString(),
                              tr("Le projet 3D %1 a été enregistré dans %2").arg(scene, fileName),
@@ -729,29 +719,22 @@ bool CIODataBase::exportM3D(const QString& connection, const QString& dayName, c
             return false;
         }
     }
-    if (!CCsvWriter::confirmOverwrite(fileName))
-        return false;
-    CCsvWriter writer(fileName);
-    if (!writer.open()) {
-        CUserPrompt::warning(nullptr, tr("Erreur CSV"),
-                             tr("exportM3D: Impossible d'ouvrir le fichier %1").arg(fileName),
-                             QMessageBox::Ok, QMessageBox::NoButton, Qt::PlainText);
-        return false;
-    }
-    QTextStream& out = writer.stream();
     const int ntex = mod.columnIndex(QStringLiteral("ntex"));
-    const auto writeModel = [&](const QString& name, const QList<QSqlRecord>& rows) {
-        if (writeBlock(out, mod, name, rows) < 0)
-            return false;
-        // The texture is the one the model's first row names; a model without one has no block.
-        const QString textureName = rows.first().value(ntex).toString();
-        return textureName.isEmpty() || writeKeyBlock(out, connection, texture, textureName, true) >= 0;
-    };
-    if (!writeModel(dayName, day))
-        return false;
-    if (!night.isEmpty() && !writeModel(nightName, night))
-        return false;
-    if (!writer.commit())
+    const bool ok = CCsvWriter::writeFile(
+        fileName, tr("exportM3D: Impossible d'ouvrir le fichier %1"), [&](CCsvWriter& writer) {
+            QTextStream& out = writer.stream();
+            const auto writeModel = [&](const QString& name, const QList<QSqlRecord>& rows) {
+                if (writeBlock(out, mod, name, rows) < 0)
+                    return false;
+                // The texture is the one the model's first row names; a model without one has no
+                // block.
+                const QString textureName = rows.first().value(ntex).toString();
+                return textureName.isEmpty() ||
+                       writeKeyBlock(out, connection, texture, textureName, true) >= 0;
+            };
+            return writeModel(dayName, day) && (night.isEmpty() || writeModel(nightName, night));
+        });
+    if (!ok)
         return false;
     CUserPrompt::information(nullptr, QString(),
                              tr("L'objet 3D %1 a été enregistré dans %2").arg(dayName, fileName),

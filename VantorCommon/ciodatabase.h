@@ -148,5 +148,5 @@ public:
 
 private:
     bool exportWholeTable(const QString& connection, const QString& fileName, const Table& t,
-                          const char* label, const QString& openFailText, const QString& reportText);
+                          const QString& openFailText, const QString& reportText);
 };

@@ -307,7 +307,7 @@ int prepareAndRestart(char** argv)
     std::fprintf(stderr, "demo installation: %d airports, %d countries%s\n", report.airports,
                  report.countries, report.usedAirportData ? "" : " (no airport data found)");
     QDir().mkpath(programDir + QStringLiteral("/images"));
-    const QDir build(QStringLiteral(VANTOR_BUILD_DIR));
+    const QDir build(QStringLiteral(VANTOR_PROGRAM_DIR));
     for (const QString& name : build.entryList({"*.html", "*.js", "*.css"}, QDir::Files))
         copyInto(build.filePath(name), programDir + QLatin1Char('/') + name);
     const QDir images(build.filePath(QStringLiteral("images")));

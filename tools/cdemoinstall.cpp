@@ -1,5 +1,6 @@
 #include "cdemoinstall.h"
 
+#include "angles.h"
 #include "cglobalvar.h"
 #include "fielddesc.h"
 
@@ -72,15 +73,12 @@ bool run(QSqlQuery& query, const QString& sql, QString* error)
 // Degrees to the database's arc-seconds, longitude in [0, 1296000).
 double latArcsec(double latDeg)
 {
-    return latDeg * 3600.0;
+    return latDeg * kArcsecPerDegree;
 }
 
 double lonArcsec(double lonDeg)
 {
-    double value = std::fmod(lonDeg * 3600.0, 1296000.0);
-    if (value < 0)
-        value += 1296000.0;
-    return value;
+    return arcsecZeroToTurn(lonDeg * kArcsecPerDegree);
 }
 
 const CGlobalVar& tileGrid()
@@ -296,7 +294,7 @@ bool CDemoInstall::addHandAirports(const QString& connection, QString* error)
             double lowHeading = std::atan2(dLon, dLat) * 180.0 / M_PI;
             if (lowHeading < 0)
                 lowHeading += 360.0;
-            const double highHeading = std::fmod(lowHeading + 180.0, 360.0);
+            const double highHeading = degreesZeroTo360(lowHeading + 180.0);
             rwy.addBindValue(sequence++);
             rwy.addBindValue(QLatin1String(airport.ukey));
             rwy.addBindValue(runway.lengthFt);

@@ -1,6 +1,7 @@
 #include "cairport.h"
 
 #include "airportcolumns.h"
+#include "angles.h"
 #include "cairportexport.h"
 #include "cnode.h"
 #include "crecordrelationalmodel.h"
@@ -9,6 +10,7 @@
 #include "ctaxiscene.h"
 #include "cuserprompt.h"
 #include "jstext.h"
+#include "maptype.h"
 #include "planprojection.h"
 #include "sqlmgr.h"
 
@@ -30,10 +32,6 @@
 
 namespace {
 
-// The 3D map page.
-constexpr int kMapType3D = 2;
-constexpr double kDegToRad = 0.017453292519943295;
-constexpr double kTurnArcsec = 1296000.0;
 
 struct LookupRow
 {
@@ -75,44 +73,10 @@ QString paddedRunwayEnd(const QString& irwy)
     return irwy.size() == 1 ? QLatin1Char('0') + irwy : irwy;
 }
 
-double degrees360(double value)
-{
-    value = std::fmod(value, 360.0);
-    if (value < 0.0)
-        value += 360.0;
-    if (value >= 360.0)
-        value -= 360.0;
-    return value;
-}
-
-// A stored longitude in [0, 1296000]; exactly a full turn stays.
-double storedLongitude(double lonArcsec)
-{
-    if (std::fabs(lonArcsec) > 2 * kTurnArcsec)
-        lonArcsec = std::fmod(lonArcsec, kTurnArcsec);
-    while (lonArcsec > kTurnArcsec)
-        lonArcsec -= kTurnArcsec;
-    while (lonArcsec < 0.0)
-        lonArcsec += kTurnArcsec;
-    return lonArcsec;
-}
-
-// A longitude difference in arc-seconds brought into (-648000, 648000], so that a runway across the
-// zero meridian is measured across it and not around the world.
-double longitudeDifference(double dLon)
-{
-    dLon = std::fmod(dLon, kTurnArcsec);
-    if (dLon > kTurnArcsec / 2)
-        dLon -= kTurnArcsec;
-    else if (dLon <= -kTurnArcsec / 2)
-        dLon += kTurnArcsec;
-    return dLon;
-}
-
 // Runway number of an end from its magnetic heading: 01 to 36, north being 36.
 QString runwayId(double magneticHeading)
 {
-    int n = static_cast<int>(std::round(degrees360(magneticHeading) / 10.0));
+    int n = static_cast<int>(std::round(degreesZeroTo360(magneticHeading) / 10.0));
     if (n == 0)
         n = 36;
     else if (n > 36)
@@ -274,11 +238,9 @@ void CAirport::selectAirportData(const QString& key)
 
 void CAirport::updateReferencePoint()
 {
-    settings->refLatS = number(aptModel, 0, AptAlat);
-    settings->refLon = planLongitude(number(aptModel, 0, AptAlon));
+    settings->setReferencePoint(number(aptModel, 0, AptAlat), number(aptModel, 0, AptAlon));
     settings->mapCenterLon = settings->refLon;
     settings->mapCenterLat = settings->refLatS;
-    settings->cosRefLat = std::cos(settings->refLatS / 3600.0 * kDegToRad);
     qDebug() << "ref lon/lat" << settings->refLon << settings->refLatS << settings->refLon / 3600.0
              << settings->refLatS / 3600.0;
 }
@@ -472,7 +434,7 @@ void CAirport::newApt(const QString& key, const QString& ident, double latDeg, d
     ukey = key;
     selectAirportData(key);
 
-    const double lonDeg360 = degrees360(lonDeg);
+    const double lonDeg360 = degreesZeroTo360(lonDeg);
     const double lat = latDeg * 3600.0;
     const double lon = lonDeg360 * 3600.0;
     const int row = aptModel->rowCount();
@@ -517,14 +479,14 @@ void CAirport::newRwy()
     setCell(rwyModel, row, RwyRsfc, 1);
     setCell(rwyModel, row, RwyRhid, QStringLiteral("27"));
     setCell(rwyModel, row, RwyRhla, alat);
-    setCell(rwyModel, row, RwyRhlo, storedLongitude(alon + 10.0));
+    setCell(rwyModel, row, RwyRhlo, arcsecZeroToTurnInclusive(alon + 10.0));
     setCell(rwyModel, row, RwyRhhd, 270);
-    setCell(rwyModel, row, RwyRhmh, degrees360(270.0 + mag));
+    setCell(rwyModel, row, RwyRhmh, degreesZeroTo360(270.0 + mag));
     setCell(rwyModel, row, RwyRlid, QStringLiteral("09"));
     setCell(rwyModel, row, RwyRlla, alat);
-    setCell(rwyModel, row, RwyRllo, storedLongitude(alon - 10.0));
+    setCell(rwyModel, row, RwyRllo, arcsecZeroToTurnInclusive(alon - 10.0));
     setCell(rwyModel, row, RwyRlhd, 90);
-    setCell(rwyModel, row, RwyRlmh, degrees360(90.0 + mag));
+    setCell(rwyModel, row, RwyRlmh, degreesZeroTo360(90.0 + mag));
     rwyMapper->toLast();
 }
 
@@ -619,11 +581,12 @@ void CAirport::updateQFU(const QString& endId)
         const double latO = number(rwyModel, row, lowDragged ? RwyRhla : RwyRlla);
         const double lonO = number(rwyModel, row, lowDragged ? RwyRhlo : RwyRllo);
         // Bearing and length on the ground: a second of longitude is shorter than a second of
-        // latitude by the cosine of the runway's own latitude.
+        // latitude by the cosine of the runway's own latitude. The longitude difference is taken
+        // across the zero meridian, not around the world.
         const double meanLat = (latD + latO) / 2.0 / 3600.0 * kDegToRad;
-        const double dx = longitudeDifference(lonO - lonD) * std::cos(meanLat);
+        const double dx = arcsecPlusMinusHalfTurn(lonO - lonD) * std::cos(meanLat);
         const double dy = latO - latD;
-        const double h = (dx == 0.0 && dy == 0.0) ? 90.0 : degrees360(std::atan2(dx, dy) / kDegToRad);
+        const double h = (dx == 0.0 && dy == 0.0) ? 90.0 : degreesZeroTo360(std::atan2(dx, dy) / kDegToRad);
         const double low = h < 180.0 ? h : h - 180.0;
         const QString lowId = runwayId(low + mag);
         const QString highId = runwayId(low + 180.0 + mag);
@@ -633,9 +596,9 @@ void CAirport::updateQFU(const QString& endId)
         setCell(rwyModel, row, RwyRhid, highId);
         const bool lowHalf = h < 180.0;
         setCell(rwyModel, row, lowHalf ? RwyRlhd : RwyRhhd, h);
-        setCell(rwyModel, row, lowHalf ? RwyRlmh : RwyRhmh, degrees360(h + mag));
-        setCell(rwyModel, row, lowHalf ? RwyRhhd : RwyRlhd, degrees360(h + 180.0));
-        setCell(rwyModel, row, lowHalf ? RwyRhmh : RwyRlmh, degrees360(h + mag + 180.0));
+        setCell(rwyModel, row, lowHalf ? RwyRlmh : RwyRhmh, degreesZeroTo360(h + mag));
+        setCell(rwyModel, row, lowHalf ? RwyRhhd : RwyRlhd, degreesZeroTo360(h + 180.0));
+        setCell(rwyModel, row, lowHalf ? RwyRhmh : RwyRlmh, degreesZeroTo360(h + mag + 180.0));
         setCell(rwyModel, row, RwyRlen, std::hypot(dx, dy) * FEET_PER_ARCSEC);
         rwyMapper->toFirst();
         rwyDirty = true;
@@ -727,14 +690,7 @@ void CAirport::updateIlsPositions()
 
 double CAirport::pageLongitude(double lonArcsec)
 {
-    double lon = std::fmod(lonArcsec / 3600.0, 360.0);
-    if (lon < 0.0)
-        lon += 360.0;
-    if (lon >= 360.0)
-        lon -= 360.0;
-    if (lon > 180.0)
-        lon -= 360.0;
-    return lon;
+    return arcsecPlusMinusHalfTurn(lonArcsec) / kArcsecPerDegree;
 }
 
 QString CAirport::latLngJs(double latArcsec, double lonArcsec)
@@ -747,7 +703,7 @@ QString CAirport::latLngJs(double latArcsec, double lonArcsec)
 
 void CAirport::emitJs(const QString& js)
 {
-    emit aEvaluateJS(js, kMapType3D);
+    emit aEvaluateJS(js, MapType::Map3D);
 }
 
 void CAirport::centerMap()

@@ -175,16 +175,17 @@ bool CAirportExport::write(int kind, const QDir& projectDir, const QDate& date)
     if (projectReady && !QFileInfo::exists(projectDir.filePath(ident)))
         projectDir.mkdir(ident);
     m_fileName = CIODataBase::airportFileName(projectDir, ident, kindLabel, date);
-    if (!CCsvWriter::confirmOverwrite(m_fileName))
-        return false;
-    CCsvWriter writer(m_fileName);
-    if (!projectReady || !writer.open()) {
+    if (!projectReady) {
         refuse(tr("Impossible d'ouvrir le fichier %1").arg(m_fileName));
         return false;
     }
-    writer.stream() << text;
-    // A full disk is reported by commit(), and the old file, if any, stays.
-    if (!writer.commit())
+    // A full disk is reported by the commit, and the old file, if any, stays.
+    const bool ok = CCsvWriter::writeFile(m_fileName, tr("Impossible d'ouvrir le fichier %1"),
+                                          [&](CCsvWriter& writer) {
+                                              writer.stream() << text;
+                                              return true;
+                                          });
+    if (!ok)
         return false;
     CUserPrompt::information(
         nullptr, QString(),

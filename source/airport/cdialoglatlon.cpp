@@ -1,5 +1,6 @@
 #include "cdialoglatlon.h"
 
+#include "angles.h"
 #include "ui_cdialoglatlon.h"
 
 #include <QSignalBlocker>
@@ -9,8 +10,6 @@
 
 namespace {
 
-const double fullTurnArcsec = 1296000.0;
-const double halfTurnArcsec = 648000.0;
 const double poleArcsec = 324000.0;
 
 // The arc-second fields take free text. Anything that is not a finite number reads as 0: "inf"
@@ -20,18 +19,6 @@ double readArcsec(const QString& text)
     bool ok = false;
     const double v = text.toDouble(&ok);
     return ok && std::isfinite(v) ? v : 0.0;
-}
-
-// Brings an angle into (-648000, 648000]. A remainder rather than repeated subtraction, so that the
-// time taken does not grow with the value.
-double halfTurn(double arcsec)
-{
-    double v = std::fmod(arcsec, fullTurnArcsec);
-    if (v < 0.0)
-        v += fullTurnArcsec;
-    if (v > halfTurnArcsec)
-        v -= fullTurnArcsec;
-    return v;
 }
 
 QString arcsecText(double arcsec)
@@ -85,7 +72,7 @@ void CDialogLatLon::setLatLon(double latArcsec, double lonArcsec)
     showDms(latDeg, ui->sbLatDeg, ui->sbLatMin, ui->sbLatSec);
 
     showLonText();
-    double lonDeg = halfTurn(lon) / 3600.0;
+    double lonDeg = arcsecPlusMinusHalfTurn(lon) / 3600.0;
     if (lonDeg > 0.0) {
         ui->cbEW->setCurrentIndex(0);
     } else {
@@ -119,7 +106,7 @@ void CDialogLatLon::showLatText()
 void CDialogLatLon::showLonText()
 {
     ui->edLon->setText(arcsecText(lon));
-    ui->edLon_2->setText(degreeText(halfTurn(lon) / 3600.0));
+    ui->edLon_2->setText(degreeText(arcsecPlusMinusHalfTurn(lon) / 3600.0));
 }
 
 // The slots run only for the user's own edits: a box changed by the program does not have the focus.
@@ -193,7 +180,7 @@ void CDialogLatLon::updateLon(double arcsec)
 {
     // More than 180 degrees in one hemisphere comes back as 360 degrees minus the entry, in the
     // same hemisphere; a west longitude of 0 is kept as a full turn.
-    const double magnitude = std::fabs(halfTurn(arcsec));
-    lon = ui->cbEW->currentIndex() == 0 ? magnitude : fullTurnArcsec - magnitude;
+    const double magnitude = std::fabs(arcsecPlusMinusHalfTurn(arcsec));
+    lon = ui->cbEW->currentIndex() == 0 ? magnitude : kArcsecPerTurn - magnitude;
     showLonText();
 }

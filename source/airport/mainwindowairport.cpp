@@ -11,6 +11,7 @@
 #include "csceneryglobalvar.h"
 #include "ctaxiscene.h"
 #include "cuserprompt.h"
+#include "maptype.h"
 #include "planprojection.h"
 #include "ui_mainwindow.h"
 
@@ -29,9 +30,6 @@
 
 namespace {
 
-constexpr int kMapType2D = 1;
-constexpr int kMapType3D = 2;
-constexpr double kDegToRad = 0.017453292519943295;
 
 // The record tables, as removeShownRecord names them.
 enum RecordTable { TableCom, TableRwy, TableIls };
@@ -737,10 +735,10 @@ void MainWindow::sShowAptProperties(QString name)
 
     const double latD = cell(airport->aptModel, 0, AptAlat).toDouble() / 3600.0;
     const double lonD = cell(airport->aptModel, 0, AptAlon).toDouble() / 3600.0;
-    centerGoogleMap(latD, lonD, kMapType2D);
-    centerGoogleMap(latD, lonD, kMapType3D);
-    evaluateJavaScript(QStringLiteral("map.setZoom(14);"), kMapType3D);
-    evaluateJavaScript(QStringLiteral("map.setZoom(14);"), kMapType2D);
+    centerGoogleMap(latD, lonD, MapType::Map2D);
+    centerGoogleMap(latD, lonD, MapType::Map3D);
+    evaluateJavaScript(QStringLiteral("map.setZoom(14);"), MapType::Map3D);
+    evaluateJavaScript(QStringLiteral("map.setZoom(14);"), MapType::Map2D);
     ui->tabWScene->setCurrentIndex(0);
 }
 
@@ -905,9 +903,7 @@ bool MainWindow::editPositionOnPress(QObject* watched, QEvent* event)
         airport->drawIls();
         return true;
     }
-    settings->refLatS = pair->lat->value();
-    settings->refLon = planLongitude(pair->lon->value());
-    settings->cosRefLat = std::cos(settings->refLatS / 3600.0 * kDegToRad);
+    settings->setReferencePoint(pair->lat->value(), pair->lon->value());
     sCenterAt();
     airport->setLastApt();
     airport->aptDirty = true;

@@ -1,5 +1,7 @@
 #include "csceneryglobalvar.h"
 
+#include "angles.h"
+
 #include <QDebug>
 #include <QSettings>
 
@@ -117,6 +119,13 @@ CSceneryGlobalVar::CSceneryGlobalVar()
 CSceneryGlobalVar::~CSceneryGlobalVar()
 {
     saveSettings();
+}
+
+void CSceneryGlobalVar::setReferencePoint(double latArcsec, double lonArcsec)
+{
+    refLatS = latArcsec;
+    refLon = arcsecPlusMinusHalfTurn(lonArcsec);
+    cosRefLat = std::cos(refLatS / kArcsecPerDegree * kDegToRad);
 }
 
 void CSceneryGlobalVar::loadSettings()

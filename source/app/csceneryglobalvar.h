@@ -25,6 +25,10 @@ public:
     void saveSettings() override;
     void loadSettings() override;
 
+    // Moves the 2D plan's origin (arc-seconds). The longitude is held in the plan's range
+    // (-648000, 648000], and cosRefLat, which scales every east-west distance of the plan, follows.
+    void setReferencePoint(double latArcsec, double lonArcsec);
+
     int country = 83;
     double cosRefLat = 0;
     double mapCenterLon = 0;

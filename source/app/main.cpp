@@ -1,3 +1,4 @@
+#include "csceneryglobalvar.h"
 #include "cstartup.h"
 #include "mainwindow.h"
 
@@ -16,7 +17,14 @@ int main(int argc, char* argv[])
     qDebug() << "locale" << localeName;
     QTranslator translator;
     CStartup::installTranslator(&translator, CStartup::languageOf(localeName));
-    MainWindow w;
-    w.show();
-    return app.exec();
+    int status = 0;
+    {
+        MainWindow w;
+        w.show();
+        status = app.exec();
+    }
+    // Only now that the window and everything it owns are gone: their destructors still read the
+    // settings, and destroying the object writes "scenery.ini".
+    CSceneryGlobalVar::destroyInstance();
+    return status;
 }

@@ -14,6 +14,7 @@
 #include "cviewedgeprop.h"
 #include "cviewnodeprop.h"
 #include "cviewsignprop.h"
+#include "maptype.h"
 #include "mywebpage.h"
 #include "planprojection.h"
 #include "ui_cview3dprop.h"
@@ -40,8 +41,6 @@
 
 namespace {
 
-constexpr int kMapType2D = 1;
-constexpr int kMapType3D = 2;
 const char* const kVersion = "0.1";
 
 // 15000 feet of latitude in arc-seconds: how far the 2D page may be panned from the reference point.
@@ -97,9 +96,9 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     Q_INIT_RESOURCE(images);
     ui->setupUi(this);
 
+    settings->setReferencePoint(settings->refLatS, settings->refLon);
     settings->mapCenterLon = settings->refLon;
     settings->mapCenterLat = settings->refLatS;
-    settings->cosRefLat = std::cos(settings->refLatS / 3600.0 * 0.017453292519943295);
     settings->lwDebug = ui->lwDebug;
 
     // The plan view lies over the 2D map page; being transparent, it lets the page show through.
@@ -169,7 +168,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     connect(taxiScene, SIGNAL(aItemChanged()), this, SLOT(sItemChanged()));
     firstLoadCentring = connect(ui->map3D, &QWebView::loadFinished, this, [this] {
         disconnect(firstLoadCentring);
-        centerGoogleMap(settings->centerLat, settings->centerLon, kMapType3D);
+        centerGoogleMap(settings->centerLat, settings->centerLon, MapType::Map3D);
     });
 
     sceneListModel = new QSqlQueryModel(this);
@@ -200,11 +199,7 @@ MainWindow::~MainWindow()
         settings->centerLat = latD;
         settings->centerLon = lonD;
     }
-    CSceneryGlobalVar::destroyInstance();
-    settings = nullptr;
 
-    // The pages and the country model go only now that the settings are saved. The taxi scene stays
-    // for the rest of the process: its items keep pointers to the settings object, which is gone.
     // A page still loading reports its cancelled load while it is destroyed, and nothing of this
     // window may hear it any more.
     QWebPage* pages[] = {ui->map2D->page(), ui->map3D->page()};
@@ -212,6 +207,28 @@ MainWindow::~MainWindow()
                                                            pages[0]->mainFrame(), pages[1]->mainFrame()})
         sender->disconnect(this);
     countryCombo->disconnect(this);
+
+    // What the window owns goes before the form: the 3D project and the airport write to the log
+    // widget and the panels, and the scene's items paint with the settings. The settings object
+    // itself outlives the window; main() saves and destroys it.
+    delete scenery3D;
+    scenery3D = nullptr;
+    delete airport;
+    airport = nullptr;
+    if (taxiScene->rubberLine && !taxiScene->rubberLine->scene())
+        delete taxiScene->rubberLine;
+    taxiScene->rubberLine = nullptr;
+    delete taxiScene;
+    taxiScene = nullptr;
+
+    settings->lwDebug = nullptr;
+    settings->swProperties = nullptr;
+    settings->viewEdgeProp = nullptr;
+    settings->viewNodeProp = nullptr;
+    settings->view3DProp = nullptr;
+    settings->viewApronProp = nullptr;
+    settings->viewSignProp = nullptr;
+
     delete ui;
     ui = nullptr;
     for (QWebPage* page : pages)
@@ -256,24 +273,6 @@ void MainWindow::checkFolders()
     qDebug() << "dirWork" << settings->dirWork.path();
 }
 
-void MainWindow::fill2DProjectList()
-{
-    // A cancelled folder question leaves no project folder; "" would otherwise read as ".".
-    if (settings->dirProject.path().isEmpty())
-        return;
-    // The folder itself (its "." entry) and every entry directly inside it, but not its parent.
-    const QFileInfoList entries =
-        settings->dirProject.entryInfoList(QDir::AllEntries | QDir::NoDotDot, QDir::Unsorted);
-    for (const QFileInfo& entry : entries) {
-        if (!entry.isDir())
-            continue;
-        const QDir folder(entry.filePath(), QStringLiteral("*.xml"), QDir::Unsorted);
-        for (const QFileInfo& match : folder.entryInfoList())
-            ui->lw2DSceneList->addItem(match.filePath());
-    }
-    ui->lw2DSceneList->sortItems(Qt::AscendingOrder);
-}
-
 void MainWindow::setupCountrySelector()
 {
     countryCombo = new QComboBox;
@@ -296,9 +295,9 @@ void MainWindow::setupCountrySelector()
 QVariant MainWindow::evaluateJavaScript(const QString& script, int mapType)
 {
     QWebView* view = nullptr;
-    if (mapType == kMapType3D)
+    if (mapType == MapType::Map3D)
         view = ui->map3D;
-    else if (mapType == kMapType2D)
+    else if (mapType == MapType::Map2D)
         view = ui->map2D;
     if (!view)
         return QVariant();
@@ -309,8 +308,8 @@ bool MainWindow::read3DCenter(double* latD, double* lonD)
 {
     double lat = 0;
     double lon = 0;
-    if (!pageNumber(evaluateJavaScript(QStringLiteral("map.getCenter().lat()"), kMapType3D), &lat) ||
-        !pageNumber(evaluateJavaScript(QStringLiteral("map.getCenter().lng()"), kMapType3D), &lon))
+    if (!pageNumber(evaluateJavaScript(QStringLiteral("map.getCenter().lat()"), MapType::Map3D), &lat) ||
+        !pageNumber(evaluateJavaScript(QStringLiteral("map.getCenter().lng()"), MapType::Map3D), &lon))
         return false;
     *latD = lat;
     *lonD = lon;
@@ -325,29 +324,6 @@ void MainWindow::initStatusBar()
     ui->statusBar->addPermanentWidget(zoomLabel, 0);
 }
 
-void MainWindow::enable3DProjectButtons(bool enable)
-{
-    ui->btn3DProjectSave->setEnabled(enable);
-    ui->btn3DProjectDelete->setEnabled(enable);
-    ui->btn3DProjectExport->setEnabled(enable);
-    ui->btn3DCloseProject->setEnabled(enable);
-}
-
-void MainWindow::enable2DProjectControls(bool enable)
-{
-    ui->btn2DProjectSave->setEnabled(enable);
-    ui->btn2DProjectClose->setEnabled(enable);
-    ui->btnUpdateTXI->setEnabled(enable);
-    ui->btnDelTaxi->setEnabled(enable);
-    ui->gb2DZoom->setEnabled(enable);
-    ui->gb2DInsert->setEnabled(enable);
-    ui->gb2DTaxi->setEnabled(enable);
-    ui->gb2DPoly->setEnabled(enable);
-    // Borders and signs are read from project files only.
-    ui->btnInsertSign->setEnabled(false);
-    ui->btnInsertBorder->setEnabled(false);
-}
-
 void MainWindow::enableAptExportButtons(bool enable)
 {
     ui->btnExportAllApt->setEnabled(enable);
@@ -358,39 +334,11 @@ void MainWindow::enableAptExportButtons(bool enable)
     ui->btnExportTaxiPoly->setEnabled(enable);
 }
 
-void MainWindow::init2DView()
-{
-    // Called for every plan opened: one connection is enough.
-    connect(taxiScene, SIGNAL(aSetMainButton()), this, SLOT(sSetMainButton()), Qt::UniqueConnection);
-    connect(taxiScene, SIGNAL(aViewProperties(QGraphicsItem*)), this, SLOT(sViewProperties(QGraphicsItem*)),
-            Qt::UniqueConnection);
-    const double scale = 1.0 / settings->cosRefLat / 7.82;
-    ui->taxiView->setTransform(QTransform::fromScale(scale, scale));
-    const int zoom = 16;
-    evaluateJavaScript(QStringLiteral("map.setZoom(%1);").arg(zoom), kMapType2D);
-    updateZoomLabel(ui->taxiView->transform().m11(), zoom);
-}
-
-void MainWindow::clear2DScene()
-{
-    // The rubber line is the window's, and is shown again by the next insertion.
-    if (taxiScene->rubberLine && taxiScene->rubberLine->scene())
-        taxiScene->removeItem(taxiScene->rubberLine);
-    taxiScene->clear();
-    settings->itemCounter = 0;
-    enable2DProjectControls(false);
-}
-
-void MainWindow::updateZoomLabel(double viewScale, int mapZoom)
-{
-    zoomLabel->setText(tr("Zoom %1 - %2").arg(viewScale, 0, 'f', 4).arg(mapZoom));
-}
-
 // ---- Bridge to the map pages ----
 
 void MainWindow::sEvaluateJS(QString script, int mapType)
 {
-    evaluateJavaScript(script, mapType == kMapType3D ? kMapType3D : kMapType2D);
+    evaluateJavaScript(script, mapType == MapType::Map3D ? MapType::Map3D : MapType::Map2D);
 }
 
 void MainWindow::sPopulateJavaScriptWindowObject()
@@ -419,7 +367,7 @@ void MainWindow::sReadDataSQL()
         qWarning() << "MainWindow::sReadDataSQL" << query.lastError().text();
         return;
     }
-    evaluateJavaScript(CMapScript::countryMarkers(query), kMapType3D);
+    evaluateJavaScript(CMapScript::countryMarkers(query), MapType::Map3D);
 }
 
 void MainWindow::sSomething(QString param)
@@ -442,13 +390,13 @@ void MainWindow::sMapEditApt(QString)
 void MainWindow::sMoveApt(double latD, double lonD)
 {
     if (airport)
-        airport->moveApt(latD * 3600.0, wrapStoredLongitude(lonD * 3600.0));
+        airport->moveApt(latD * 3600.0, arcsecZeroToTurnInclusive(lonD * 3600.0));
 }
 
 void MainWindow::sRwyDrag(QString name, double latD, double lonD)
 {
     if (airport)
-        airport->dragRunwayEnd(name, latD * 3600.0, wrapStoredLongitude(lonD * 3600.0));
+        airport->dragRunwayEnd(name, latD * 3600.0, arcsecZeroToTurnInclusive(lonD * 3600.0));
 }
 
 void MainWindow::sRwyDragEnd(QString name)
@@ -471,7 +419,7 @@ void MainWindow::sMapMoveScene(double latS, double lonS, double latD, double lon
         airport->moveAirport(dLon, dLat);
         airport->moveRunways(dLon, dLat);
     }
-    evaluateJavaScript(QStringLiteral("show3DPoly(true)"), kMapType3D);
+    evaluateJavaScript(QStringLiteral("show3DPoly(true)"), MapType::Map3D);
     if (airport)
         airport->setLastApt();
     scenery3D->setChanged(true);
@@ -539,15 +487,15 @@ void MainWindow::sCenterAt()
     ui->taxiView->centerOn(0, 0);
     settings->mapCenterLon = settings->refLon;
     settings->mapCenterLat = settings->refLatS;
-    centerGoogleMap(settings->refLatS / 3600.0, planLongitude(settings->refLon) / 3600.0, kMapType2D);
+    centerGoogleMap(settings->refLatS / 3600.0, arcsecPlusMinusHalfTurn(settings->refLon) / 3600.0, MapType::Map2D);
 }
 
 void MainWindow::sCenterAt(QPointF position)
 {
     settings->mapCenterLon = position.x();
     settings->mapCenterLat = position.y();
-    centerGoogleMap(position.y() / 3600.0, position.x() / 3600.0, kMapType3D);
-    centerGoogleMap(settings->refLatS / 3600.0, settings->refLon / 3600.0, kMapType2D);
+    centerGoogleMap(position.y() / 3600.0, position.x() / 3600.0, MapType::Map3D);
+    centerGoogleMap(settings->refLatS / 3600.0, settings->refLon / 3600.0, MapType::Map2D);
 }
 
 void MainWindow::sCenterAtPos(QPointF pos)
@@ -562,16 +510,16 @@ void MainWindow::sCenterAtPos(QPointF pos)
     const double newLon = settings->mapCenterLon + pos.x() / FEET_PER_ARCSEC / settings->cosRefLat;
     if (std::fabs(std::trunc(newLon - settings->refLon)) <= kPanLimitArcsec)
         settings->mapCenterLon = newLon;
-    centerGoogleMap(settings->mapCenterLat / 3600.0, planLongitude(settings->mapCenterLon) / 3600.0,
-                    kMapType2D);
+    centerGoogleMap(settings->mapCenterLat / 3600.0, arcsecPlusMinusHalfTurn(settings->mapCenterLon) / 3600.0,
+                    MapType::Map2D);
 }
 
 void MainWindow::sResizeView()
 {
     const QString script2D = CMapScript::resizeAndCenter(settings->mapCenterLat / 3600.0,
-                                                         planLongitude(settings->mapCenterLon) / 3600.0);
+                                                         arcsecPlusMinusHalfTurn(settings->mapCenterLon) / 3600.0);
     if (!script2D.isEmpty())
-        evaluateJavaScript(script2D, kMapType2D);
+        evaluateJavaScript(script2D, MapType::Map2D);
     // A page that yields no centre (still loading, failed) keeps the saved one, and is not sent
     // to 0, 0.
     double latD = 0;
@@ -580,7 +528,7 @@ void MainWindow::sResizeView()
         return;
     settings->centerLat = latD;
     settings->centerLon = lonD;
-    evaluateJavaScript(CMapScript::resizeAndCenter(latD, lonD), kMapType3D);
+    evaluateJavaScript(CMapScript::resizeAndCenter(latD, lonD), MapType::Map3D);
 }
 
 void MainWindow::sMapMoveMouse(double latD, double lonD)
@@ -592,54 +540,4 @@ void MainWindow::sMapMoveMouse(double latD, double lonD)
             .arg(lonD, 7, 'f', 5, QLatin1Char('0')));
 }
 
-// ---- Slots whose behaviour comes with the airport records, the shell commands, the 2D plan and
-// the 3D projects ----
 
-void MainWindow::sItemChanged() {}
-void MainWindow::sShowObjProperties(QString, bool) {}
-void MainWindow::sMapLoadScene() {}
-void MainWindow::sWheelZoom(int) {}
-void MainWindow::sSetMainButton() {}
-void MainWindow::sViewProperties(QGraphicsItem*) {}
-void MainWindow::sMousePosLbl(QPointF) {}
-void MainWindow::sRotatePoly(double) {}
-void MainWindow::sChange3DObjLat(double) {}
-void MainWindow::sChange3DObjLon(double) {}
-
-void MainWindow::on_btn3DProjectNew_clicked() {}
-void MainWindow::on_btn3DProjectSave_clicked() {}
-void MainWindow::on_btn3DProjectDelete_clicked() {}
-void MainWindow::on_btn2DProjectOpen_clicked() {}
-void MainWindow::on_btn2DProjectNew_clicked() {}
-void MainWindow::on_btn2DProjectSave_clicked() {}
-void MainWindow::on_btn2DProjectClose_clicked() {}
-void MainWindow::on_btnUpdateTXI_clicked() {}
-void MainWindow::on_btnZoomIn_clicked() {}
-void MainWindow::on_btnZoomOut_clicked() {}
-void MainWindow::on_btnInsertApron_clicked() {}
-void MainWindow::on_btnInsertBorder_clicked() {}
-void MainWindow::on_btnInsertTaxi_clicked() {}
-void MainWindow::on_btnInsertSign_clicked() {}
-void MainWindow::on_btnReadPolyFromDB_clicked() {}
-void MainWindow::on_btnCleanPolyFromDB_clicked() {}
-void MainWindow::on_cbShowCenterMarking_clicked() {}
-void MainWindow::on_cbShowCenterLighting_clicked() {}
-void MainWindow::on_cbShowSideMarking_clicked() {}
-void MainWindow::on_cbShowSideLighting_clicked() {}
-void MainWindow::on_cbShowNode_clicked() {}
-void MainWindow::on_cbShowMesh_clicked() {}
-void MainWindow::on_twNodeEdge_itemClicked(QTreeWidgetItem*, int) {}
-void MainWindow::on_lw2DSceneList_itemDoubleClicked(QListWidgetItem*) {}
-
-void MainWindow::on_btn3DCloseProject_clicked() {}
-void MainWindow::on_btnDAEObjectImport_clicked() {}
-void MainWindow::on_btnAcceptTranslate_clicked() {}
-void MainWindow::on_btnResetTranslate_clicked() {}
-void MainWindow::on_btnDelTaxi_clicked() {}
-
-void MainWindow::on_btnExportTaxiPoly_clicked() {}
-
-void MainWindow::on_ed3DSearchScn_textChanged(const QString&) {}
-
-void MainWindow::on_lv3DSceneDetail_clicked(const QModelIndex&) {}
-void MainWindow::on_lv3DSceneList_doubleClicked(const QModelIndex&) {}

@@ -25,7 +25,7 @@ class MainWindow;
 // The one window of the program: the form with its tool strip, side panel and scene tabs, the two
 // map pages with the bridge between them and the program, and the slots of every subsystem.
 //
-// MapType: 1 names the 2D map page (map2D), 2 the 3D map page (map3D).
+// A mapType is one of MapType (maptype.h): the 2D map page (map2D) or the 3D map page (map3D).
 class MainWindow : public QMainWindow
 {
     Q_OBJECT

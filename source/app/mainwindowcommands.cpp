@@ -7,6 +7,7 @@
 #include "cdialogoption.h"
 #include "csceneryglobalvar.h"
 #include "cuserprompt.h"
+#include "maptype.h"
 #include "ui_mainwindow.h"
 
 #include <QMessageBox>
@@ -24,8 +25,6 @@ constexpr int kScene3D = 0;
 constexpr int kScene2D = 1;
 constexpr int kPageScenery2D = 1;
 constexpr int kPageScenery3D = 2;
-constexpr int kMapType2D = 1;
-constexpr int kMapType3D = 2;
 
 } // namespace
 
@@ -110,12 +109,12 @@ void MainWindow::on_toolBox_currentChanged(int index)
 
 void MainWindow::on_btnTestScript_clicked()
 {
-    runTestScript(kMapType3D);
+    runTestScript(MapType::Map3D);
 }
 
 void MainWindow::on_btnTestScript2D_clicked()
 {
-    runTestScript(kMapType2D);
+    runTestScript(MapType::Map2D);
 }
 
 void MainWindow::runTestScript(int mapType)

@@ -2,12 +2,9 @@
 
 #include "cobject3d.h"
 #include "csceneryglobalvar.h"
+#include "maptype.h"
 
 #include <QTextEdit>
-
-namespace {
-constexpr int kMapType3D = 2;
-}
 
 CScenery3D::CScenery3D(const QString& name, QObject* parent)
     : QObject(parent), settings(CSceneryGlobalVar::instance()), sceneName(name)
@@ -41,7 +38,7 @@ void CScenery3D::toggleDraggable()
     draggable = !draggable;
     emit aEvaluateJS(draggable ? QStringLiteral("set3DDraggable(true);")
                                : QStringLiteral("set3DDraggable(false);"),
-                     kMapType3D);
+                     MapType::Map3D);
 }
 
 void CScenery3D::translateScene(const QPointF&) {}

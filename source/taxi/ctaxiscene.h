@@ -6,14 +6,14 @@ class CSceneryGlobalVar;
 class MainWindow;
 class QGraphicsLineItem;
 
-// The 2D plan: units are feet around the reference point, x to the east and y to the south.
+// The 2D plan: units are feet around the reference point, x to the east and y to the south. The main
+// window owns and deletes it.
 class CTaxiScene : public QGraphicsScene
 {
     Q_OBJECT
 
 public:
     explicit CTaxiScene(MainWindow* mainWindow);
-    ~CTaxiScene() override;
 
     MainWindow* mainWindow;
     CSceneryGlobalVar* settings;

@@ -847,7 +847,7 @@ void TestAirportForms::positionDialog()
         QCOMPARE(cell(a->aptModel, 0, AptAlat).toDouble(), lat);
         QCOMPARE(cell(a->aptModel, 0, AptAlon).toDouble(), lon);
         QCOMPARE(w.settings->refLatS, lat);
-        QCOMPARE(w.settings->refLon, planLongitude(lon));
+        QCOMPARE(w.settings->refLon, arcsecPlusMinusHalfTurn(lon));
         QVERIFY(w.settings->refLon > -648000 && w.settings->refLon <= 648000);
         QCOMPARE(w.settings->cosRefLat, std::cos(lat / 3600.0 * M_PI / 180.0));
         QCOMPARE(ui->btnAptSubmit->styleSheet(), kDirty);

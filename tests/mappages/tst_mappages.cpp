@@ -112,7 +112,7 @@ public:
 
 static QString builtPage(const QString& name)
 {
-    return QStringLiteral(VANTOR_BUILD_DIR "/") + name;
+    return QStringLiteral(VANTOR_PROGRAM_DIR "/") + name;
 }
 
 static QString sourcePage(const QString& name)

@@ -758,6 +758,8 @@ void TestShell::shutdownKeepsOrReadsTheCentre()
         if (lat == 45.5)
             QVERIFY(callsOf(win.log(2), QStringLiteral("map.setCenter")).isEmpty());
     }
+    // The window's end reads the centre into the settings; main() then saves them.
+    CSceneryGlobalVar::destroyInstance();
     QSettings ini(QStringLiteral("scenery.ini"), QSettings::IniFormat);
     QCOMPARE(ini.value(QStringLiteral("origineMap/centerLat")).toDouble(), lat);
     QCOMPARE(ini.value(QStringLiteral("origineMap/centerLon")).toDouble(), lon);
@@ -1005,7 +1007,7 @@ void TestShell::storedLongitude()
 {
     QFETCH(double, pageArcsec);
     QFETCH(double, stored);
-    QCOMPARE(wrapStoredLongitude(pageArcsec), stored);
+    QCOMPARE(arcsecZeroToTurnInclusive(pageArcsec), stored);
 }
 
 void TestShell::translatorByLanguage_data()
@@ -1025,7 +1027,7 @@ void TestShell::translatorByLanguage()
     QFETCH(bool, english);
 
     CTestInstall install(false);
-    const QString built = QStringLiteral(VANTOR_BUILD_DIR "/vantorscenery_en.qm");
+    const QString built = QStringLiteral(VANTOR_PROGRAM_DIR "/vantorscenery_en.qm");
     QVERIFY2(QFile::copy(built, QStringLiteral("vantorscenery_en.qm")), qPrintable(built));
     QTranslator translator;
     MessageCapture capture;
@@ -1061,7 +1063,7 @@ void TestShell::programPicksPageAndTranslation()
     QTemporaryDir programDir;
     QVERIFY(programDir.isValid());
     const QString program = programDir.filePath(QStringLiteral("VantorScenery"));
-    QVERIFY(QFile::copy(QStringLiteral(VANTOR_BUILD_DIR "/VantorScenery"), program));
+    QVERIFY(QFile::copy(QStringLiteral(VANTOR_PROGRAM_DIR "/VantorScenery"), program));
     for (const QString& name :
          {QStringLiteral("bm_scenery"), QStringLiteral("gm_scenery_fr"), QStringLiteral("gm_scenery_en")}) {
         QFile html(programDir.filePath(name + QStringLiteral(".html")));
