@@ -9,7 +9,8 @@ dir="$top/build"
 if [ "${1:-}" = "--sanitize" ]; then
     "$top/scripts/build.sh" --sanitize
     dir="$top/build-asan"
-    export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1"
+    # The slow unwinder sees through the system libraries, so their leaks match the suppressions.
+    export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:fast_unwind_on_malloc=0"
     export LSAN_OPTIONS="suppressions=$top/scripts/lsan.supp:print_suppressions=0"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 else
