@@ -1,11 +1,13 @@
 #include "cdemoinstall.h"
 
-#include "angles.h"
-#include "cglobalvar.h"
+#include "cdemonavaids.h"
+#include "cdemorecords.h"
+#include "crunwaydata.h"
 #include "fielddesc.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -14,8 +16,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
-
-#include <cmath>
 
 namespace {
 
@@ -70,28 +70,6 @@ bool run(QSqlQuery& query, const QString& sql, QString* error)
     return false;
 }
 
-// Degrees to the database's arc-seconds, longitude in [0, 1296000).
-double latArcsec(double latDeg)
-{
-    return latDeg * kArcsecPerDegree;
-}
-
-double lonArcsec(double lonDeg)
-{
-    return arcsecZeroToTurn(lonDeg * kArcsecPerDegree);
-}
-
-const CGlobalVar& tileGrid()
-{
-    static CGlobalVar* grid = [] {
-        auto* g = new CGlobalVar;
-        g->buildQgtTable();
-        g->buildGlobeTable(0);
-        return g;
-    }();
-    return *grid;
-}
-
 struct HandRunway
 {
     const char* lowId;
@@ -107,12 +85,12 @@ struct HandCom
     double frequency;
 };
 
+// An ILS names the runway end it serves; it stands where the program stands it.
 struct HandIls
 {
     const char* runwayEnd;
     const char* ident;
     const char* name;
-    double lat, lon; // degrees
     double frequency;
 };
 
@@ -130,31 +108,69 @@ struct HandAirport
 };
 
 // A few airports entered from published aerodrome data, rounded; enough for every form and the
-// 2D plan to have something to show.
+// 2D plan to have something to show. Their runways are the ones the fixtures know; with the runway
+// data the real ones take their place.
 const QList<HandAirport>& handAirports()
 {
+    // clang-format off
     static const QList<HandAirport> airports = {
         {"LFPG", "LFPG", "Paris Charles de Gaulle", "FR", 49.009722, 2.547778, 392,
          {{"08L", "26R", 49.024569, 2.512569, 49.026250, 2.569722, 13829, 148, 392},
           {"09R", "27L", 48.994722, 2.552500, 48.995833, 2.600833, 8858, 197, 354}},
          {{"DE GAULLE TOUR", 1, 119.250}, {"DE GAULLE SOL", 4, 121.800}, {"DE GAULLE ATIS", 128, 127.125}},
-         {{"26R", "GAU", "ILS 26R", 49.026400, 2.575200, 110.10}, {"27L", "CGN", "ILS 27L", 48.995900, 2.606000, 110.70}}},
+         {{"26R", "GAU", "ILS 26R", 110.10}, {"27L", "CGN", "ILS 27L", 110.70}}},
         {"LFLL", "LFLL", "Lyon Saint-Exupery", "FR", 45.726389, 5.090833, 821,
          {{"17R", "35L", 45.745833, 5.078889, 45.710278, 5.089444, 13123, 148, 821},
           {"17L", "35R", 45.739028, 5.092500, 45.715278, 5.099583, 8760, 148, 810}},
          {{"SAINT EXUPERY TOUR", 1, 120.450}, {"SAINT EXUPERY ATIS", 128, 126.425}},
-         {{"35L", "LSE", "ILS 35L", 45.706000, 5.090700, 110.75}, {"17R", "LYS", "ILS 17R", 45.751000, 5.077300, 109.70}}},
+         {{"35L", "LSE", "ILS 35L", 110.75}, {"17R", "LYS", "ILS 17R", 109.70}}},
         {"LFMN", "LFMN", "Nice Cote d'Azur", "FR", 43.665278, 7.215000, 12,
          {{"04L", "22R", 43.652778, 7.200000, 43.673472, 7.226250, 9711, 148, 12},
           {"04R", "22L", 43.649028, 7.207306, 43.667000, 7.230000, 8432, 148, 10}},
          {{"NICE TOUR", 1, 118.700}, {"NICE SOL", 4, 121.700}},
-         {{"04L", "NI", "ILS 04L", 43.648800, 7.195000, 110.70}}},
+         {{"04L", "NI", "ILS 04L", 110.70}}},
         {"LSGG", "LSGG", "Geneve", "CH", 46.238056, 6.109167, 1411,
          {{"04", "22", 46.224722, 6.091389, 46.251389, 6.126944, 12795, 164, 1411}},
          {{"GENEVA TOWER", 1, 118.700}},
-         {{"22", "IGG", "ILS 22", 46.256000, 6.133000, 110.90}}},
+         {{"22", "IGG", "ILS 22", 110.90}}},
     };
+    // clang-format on
     return airports;
+}
+
+CRunwayData::Runway runwayOf(const HandRunway& hand)
+{
+    CRunwayData::Runway runway;
+    runway.ends[0] = {QLatin1String(hand.lowId), hand.lowLat, hand.lowLon, hand.elevationFt, 0};
+    runway.ends[1] = {QLatin1String(hand.highId), hand.highLat, hand.highLon, hand.elevationFt, 0};
+    runway.lengthFt = hand.lengthFt;
+    runway.widthFt = hand.widthFt;
+    runway.surface = CRunwayData::surfaceCode(QStringLiteral("asphalt"));
+    return runway;
+}
+
+QList<CRunwayData::Runway> ownRunways(const HandAirport& airport)
+{
+    QList<CRunwayData::Runway> runways;
+    for (const HandRunway& hand : airport.runways)
+        runways << runwayOf(hand);
+    return runways;
+}
+
+QList<CDemoRecords::PlacedRunway> placed(const QList<CRunwayData::Runway>& runways, double amag)
+{
+    QList<CDemoRecords::PlacedRunway> result;
+    for (const CRunwayData::Runway& runway : runways)
+        result << CDemoRecords::place(runway, amag);
+    return result;
+}
+
+// The APT amag of an airport of the runway data: null when the data gives no variation.
+QVariant magneticVariation(const CRunwayData::Airport* airport)
+{
+    if (!airport || !airport->hasVariation)
+        return QVariant();
+    return CDemoRecords::amagOfVariation(airport->variationDeg);
 }
 
 const QStringList kKinds = {QStringLiteral("GEN"), QStringLiteral("M3D"), QStringLiteral("OBJ"),
@@ -254,29 +270,46 @@ QStringList CDemoInstall::handAirportIdents()
 
 bool CDemoInstall::addHandAirports(const QString& connection, QString* error)
 {
+    int runways = 0;
+    return addHandAirports(connection, nullptr, &runways, error);
+}
+
+bool CDemoInstall::addHandAirports(const QString& connection, const CRunwayData* runwayData, int* runwayCount,
+                                   QString* error)
+{
     QSqlDatabase db = QSqlDatabase::database(connection);
-    QSqlQuery apt(db), rwy(db), com(db), ils(db);
-    apt.prepare(QStringLiteral("INSERT INTO APT(tile, ukey, iden, name, ctry, atyp, alat, alon, aele, anrw) "
-                               "VALUES(?, ?, ?, ?, ?, 2, ?, ?, ?, ?)"));
-    rwy.prepare(QStringLiteral(
-        "INSERT INTO RWY(nseq, rapt, rlen, rwid, rsfc, rhid, rhla, rhlo, rhht, rhhd, rlid, rlla, rllo, rlht, rlhd) "
-        "VALUES(?, ?, ?, ?, 1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    QSqlQuery apt(db), com(db), ils(db);
+    CDemoRecords records(db);
+    apt.prepare(
+        QStringLiteral("INSERT INTO APT(tile, ukey, iden, name, ctry, atyp, alat, alon, aele, amag, anrw) "
+                       "VALUES(?, ?, ?, ?, ?, 2, ?, ?, ?, ?, ?)"));
     com.prepare(QStringLiteral("INSERT INTO COM(tile, ckey, capt, cnam, ctyp, frq1, clat, clon) "
                                "VALUES(?, ?, ?, ?, ?, ?, ?, ?)"));
     ils.prepare(QStringLiteral(
         "INSERT INTO ILS(tile, ikey, iapt, irwy, iils, name, ntyp, ilat, ilon, ialt, freq, gsan, mdev, rang) "
-        "VALUES(?, ?, ?, ?, ?, ?, 1, ?, ?, ?, ?, 3.0, 0, 18)"));
-    int sequence = 1;
+        "VALUES(?, ?, ?, ?, ?, ?, 1, ?, ?, ?, ?, 3.0, ?, 18)"));
     int key = 1;
-    auto fail = [&](QSqlQuery& query) {
+    auto fail = [&](const QSqlQuery& query) {
         if (error)
             *error = query.lastError().text();
         return false;
     };
     for (const HandAirport& airport : handAirports()) {
-        const double lat = latArcsec(airport.lat);
-        const double lon = lonArcsec(airport.lon);
-        const int tile = tileGrid().getQgtKey(lat, lon);
+        const CRunwayData::Airport* real =
+            runwayData ? runwayData->airport(QLatin1String(airport.iden)) : nullptr;
+        const QVariant amag = magneticVariation(real);
+        const QList<CDemoRecords::PlacedRunway> own = placed(ownRunways(airport), amag.toDouble());
+        QList<CDemoRecords::PlacedRunway> runways = real ? placed(real->runways, amag.toDouble()) : own;
+        // The real runways serve only when each ILS still finds its runway end among them.
+        for (const HandIls& i : airport.ils) {
+            double ilsLat = 0, ilsLon = 0;
+            int altitude = 0;
+            if (!CDemoRecords::ilsPosition(runways, QLatin1String(i.runwayEnd), &ilsLat, &ilsLon, &altitude))
+                runways = own;
+        }
+        const double lat = CDemoRecords::latArcsec(airport.lat);
+        const double lon = CDemoRecords::lonArcsec(airport.lon);
+        const int tile = CDemoRecords::tileKey(lat, lon);
         apt.addBindValue(tile);
         apt.addBindValue(QLatin1String(airport.ukey));
         apt.addBindValue(QLatin1String(airport.iden));
@@ -285,32 +318,17 @@ bool CDemoInstall::addHandAirports(const QString& connection, QString* error)
         apt.addBindValue(lat);
         apt.addBindValue(lon);
         apt.addBindValue(airport.elevationFt);
-        apt.addBindValue(airport.runways.size());
+        apt.addBindValue(amag);
+        apt.addBindValue(runways.size());
         if (!apt.exec())
             return fail(apt);
-        for (const HandRunway& runway : airport.runways) {
-            const double dLat = runway.highLat - runway.lowLat;
-            const double dLon = (runway.highLon - runway.lowLon) * std::cos(airport.lat * M_PI / 180.0);
-            double lowHeading = std::atan2(dLon, dLat) * 180.0 / M_PI;
-            if (lowHeading < 0)
-                lowHeading += 360.0;
-            const double highHeading = degreesZeroTo360(lowHeading + 180.0);
-            rwy.addBindValue(sequence++);
-            rwy.addBindValue(QLatin1String(airport.ukey));
-            rwy.addBindValue(runway.lengthFt);
-            rwy.addBindValue(runway.widthFt);
-            rwy.addBindValue(QLatin1String(runway.highId));
-            rwy.addBindValue(latArcsec(runway.highLat));
-            rwy.addBindValue(lonArcsec(runway.highLon));
-            rwy.addBindValue(runway.elevationFt);
-            rwy.addBindValue(highHeading);
-            rwy.addBindValue(QLatin1String(runway.lowId));
-            rwy.addBindValue(latArcsec(runway.lowLat));
-            rwy.addBindValue(lonArcsec(runway.lowLon));
-            rwy.addBindValue(runway.elevationFt);
-            rwy.addBindValue(lowHeading);
-            if (!rwy.exec())
-                return fail(rwy);
+        for (const CDemoRecords::PlacedRunway& runway : runways) {
+            if (!records.addRunway(QLatin1String(airport.ukey), runway)) {
+                if (error)
+                    *error = records.error();
+                return false;
+            }
+            ++*runwayCount;
         }
         for (const HandCom& c : airport.coms) {
             com.addBindValue(tile);
@@ -325,16 +343,20 @@ bool CDemoInstall::addHandAirports(const QString& connection, QString* error)
                 return fail(com);
         }
         for (const HandIls& i : airport.ils) {
+            double ilsLat = 0, ilsLon = 0;
+            int altitude = 0;
+            CDemoRecords::ilsPosition(runways, QLatin1String(i.runwayEnd), &ilsLat, &ilsLon, &altitude);
             ils.addBindValue(tile);
             ils.addBindValue(QStringLiteral("I%1").arg(key++, 6, 10, QLatin1Char('0')));
             ils.addBindValue(QLatin1String(airport.ukey));
             ils.addBindValue(QLatin1String(i.runwayEnd));
             ils.addBindValue(QLatin1String(i.ident));
             ils.addBindValue(QLatin1String(i.name));
-            ils.addBindValue(latArcsec(i.lat));
-            ils.addBindValue(lonArcsec(i.lon));
-            ils.addBindValue(airport.elevationFt);
+            ils.addBindValue(ilsLat);
+            ils.addBindValue(ilsLon);
+            ils.addBindValue(altitude);
             ils.addBindValue(i.frequency);
+            ils.addBindValue(amag.isNull() ? QVariant(0) : amag);
             if (!ils.exec())
                 return fail(ils);
         }
@@ -368,89 +390,221 @@ bool loadJsonArray(const QString& path, QJsonArray* array)
     return true;
 }
 
-bool fillGen(QSqlDatabase& db, const QString& airportDataDir, CDemoInstall::Report* report)
+bool fail(const QSqlQuery& query, QString* error)
+{
+    *error = query.lastError().text();
+    return false;
+}
+
+bool addCountries(QSqlQuery& query, const QJsonArray* countries, CDemoInstall::Report* report)
+{
+    query.prepare(QStringLiteral("INSERT INTO CTY(cuid, cnam) VALUES(?, ?)"));
+    QList<QPair<QString, QString>> rows;
+    if (countries) {
+        for (const QJsonValue& value : *countries) {
+            const QJsonObject country = value.toObject();
+            rows.append({country.value(QStringLiteral("code")).toString().left(4),
+                         country.value(QStringLiteral("name")).toString().left(40)});
+        }
+    } else {
+        rows = fallbackCountries();
+    }
+    for (const auto& row : rows) {
+        query.addBindValue(row.first);
+        query.addBindValue(row.second);
+        if (!query.exec())
+            return fail(query, &report->error);
+        ++report->countries;
+    }
+    return true;
+}
+
+// The medium and large airports of the airport data, each with its runways from the runway data.
+bool addDataAirports(QSqlDatabase& db, const QJsonArray& airports, const CRunwayData* runwayData,
+                     CDemoInstall::Report* report)
+{
+    const QStringList hand = CDemoInstall::handAirportIdents();
+    QSqlQuery query(db);
+    CDemoRecords records(db);
+    query.prepare(
+        QStringLiteral("INSERT INTO APT(tile, ukey, afaa, iden, name, ctry, acty, atyp, alat, alon, "
+                       "aele, amag, anrw) VALUES(?, ?, ?, ?, ?, ?, ?, 2, ?, ?, ?, ?, ?)"));
+    for (const QJsonValue& value : airports) {
+        const QJsonObject airport = value.toObject();
+        const QString type = airport.value(QStringLiteral("type")).toString();
+        if (type != QLatin1String("medium_airport") && type != QLatin1String("large_airport"))
+            continue;
+        const QString ident = airport.value(QStringLiteral("ident")).toString();
+        const QString gpsCode = airport.value(QStringLiteral("gps_code")).toString();
+        const QString icao = (gpsCode.size() == 4 ? gpsCode : ident).left(6);
+        if (hand.contains(icao))
+            continue;
+        // The runway data names an airport by its OurAirports ident, which is mostly its ICAO code.
+        const CRunwayData::Airport* real = nullptr;
+        if (runwayData) {
+            real = runwayData->airport(ident);
+            if (!real)
+                real = runwayData->airport(icao);
+        }
+        const QVariant amag = magneticVariation(real);
+        const QList<CDemoRecords::PlacedRunway> runways =
+            real ? placed(real->runways, amag.toDouble()) : QList<CDemoRecords::PlacedRunway>();
+        const double latDeg = airport.value(QStringLiteral("latitude_deg")).toString().toDouble();
+        const double lonDeg = airport.value(QStringLiteral("longitude_deg")).toString().toDouble();
+        const double lat = CDemoRecords::latArcsec(latDeg);
+        const double lon = CDemoRecords::lonArcsec(lonDeg);
+        const QString ukey =
+            QStringLiteral("A%1").arg(airport.value(QStringLiteral("id")).toString()).left(10);
+        query.addBindValue(CDemoRecords::tileKey(lat, lon));
+        query.addBindValue(ukey);
+        query.addBindValue(airport.value(QStringLiteral("iata_code")).toString().left(4));
+        query.addBindValue(icao);
+        query.addBindValue(airport.value(QStringLiteral("name")).toString().left(40));
+        query.addBindValue(airport.value(QStringLiteral("iso_country")).toString().left(4));
+        query.addBindValue(airport.value(QStringLiteral("municipality")).toString().left(20));
+        query.addBindValue(lat);
+        query.addBindValue(lon);
+        query.addBindValue(airport.value(QStringLiteral("elevation_ft")).toString().toInt());
+        query.addBindValue(amag);
+        query.addBindValue(runways.size());
+        if (!query.exec())
+            return fail(query, &report->error);
+        ++report->airports;
+        for (const CDemoRecords::PlacedRunway& runway : runways) {
+            if (!records.addRunway(ukey, runway)) {
+                report->error = records.error();
+                return false;
+            }
+            ++report->runways;
+        }
+    }
+    return true;
+}
+
+// Everything of GEN in one transaction: a failure leaves no half-filled table behind.
+bool fillGen(QSqlDatabase& db, const QJsonArray* countries, const QJsonArray* airports,
+             const CRunwayData* runwayData, bool navaids, CDemoInstall::Report* report)
 {
     QSqlQuery query(db);
     QString* error = &report->error;
-    if (!run(query, QStringLiteral("BEGIN"), error))
+    if (!run(query, QStringLiteral("BEGIN"), error) || !addCountries(query, countries, report))
         return false;
-    QJsonArray countries, airports;
-    const bool haveData = !airportDataDir.isEmpty() &&
-                          loadJsonArray(airportDataDir + QStringLiteral("/data/countries.json"), &countries) &&
-                          loadJsonArray(airportDataDir + QStringLiteral("/data/airports.json"), &airports);
-    report->usedAirportData = haveData;
-    query.prepare(QStringLiteral("INSERT INTO CTY(cuid, cnam) VALUES(?, ?)"));
-    if (haveData) {
-        for (const QJsonValue& value : countries) {
-            const QJsonObject country = value.toObject();
-            query.addBindValue(country.value(QStringLiteral("code")).toString().left(4));
-            query.addBindValue(country.value(QStringLiteral("name")).toString().left(40));
-            if (!query.exec())
-                return false;
-            ++report->countries;
-        }
-    } else {
-        for (const auto& country : fallbackCountries()) {
-            query.addBindValue(country.first);
-            query.addBindValue(country.second);
-            if (!query.exec())
-                return false;
-            ++report->countries;
-        }
-    }
-    if (!CDemoInstall::addHandAirports(db.connectionName(), error))
+    int handRunways = 0;
+    if (!CDemoInstall::addHandAirports(db.connectionName(), runwayData, &handRunways, error))
         return false;
-    report->airports = CDemoInstall::handAirportIdents().size();
-    if (haveData) {
-        const QStringList hand = CDemoInstall::handAirportIdents();
-        query.prepare(QStringLiteral("INSERT INTO APT(tile, ukey, afaa, iden, name, ctry, acty, atyp, alat, alon, "
-                                     "aele) VALUES(?, ?, ?, ?, ?, ?, ?, 2, ?, ?, ?)"));
-        for (const QJsonValue& value : airports) {
-            const QJsonObject airport = value.toObject();
-            const QString type = airport.value(QStringLiteral("type")).toString();
-            if (type != QLatin1String("medium_airport") && type != QLatin1String("large_airport"))
-                continue;
-            QString icao = airport.value(QStringLiteral("gps_code")).toString();
-            if (icao.size() != 4)
-                icao = airport.value(QStringLiteral("ident")).toString();
-            icao = icao.left(6);
-            if (hand.contains(icao))
-                continue;
-            const double latDeg = airport.value(QStringLiteral("latitude_deg")).toString().toDouble();
-            const double lonDeg = airport.value(QStringLiteral("longitude_deg")).toString().toDouble();
-            const double lat = latArcsec(latDeg);
-            const double lon = lonArcsec(lonDeg);
-            query.addBindValue(tileGrid().getQgtKey(lat, lon));
-            query.addBindValue(QStringLiteral("A%1").arg(airport.value(QStringLiteral("id")).toString()).left(10));
-            query.addBindValue(airport.value(QStringLiteral("iata_code")).toString().left(4));
-            query.addBindValue(icao);
-            query.addBindValue(airport.value(QStringLiteral("name")).toString().left(40));
-            query.addBindValue(airport.value(QStringLiteral("iso_country")).toString().left(4));
-            query.addBindValue(airport.value(QStringLiteral("municipality")).toString().left(20));
-            query.addBindValue(lat);
-            query.addBindValue(lon);
-            query.addBindValue(airport.value(QStringLiteral("elevation_ft")).toString().toInt());
-            if (!query.exec()) {
-                *error = query.lastError().text();
-                return false;
-            }
-            ++report->airports;
-        }
-    }
+    report->runways += handRunways;
+    report->airports += CDemoInstall::handAirportIdents().size();
+    if (airports && !addDataAirports(db, *airports, runwayData, report))
+        return false;
+    if (navaids && !CDemoNavaids::addNavaids(db, &report->navaids, error))
+        return false;
     return run(query, QStringLiteral("COMMIT"), error);
+}
+
+bool fillWpt(QSqlDatabase& db, CDemoInstall::Report* report)
+{
+    QSqlQuery query(db);
+    QString* error = &report->error;
+    return run(query, QStringLiteral("BEGIN"), error) &&
+           CDemoNavaids::addWaypoints(db, &report->waypoints, error) &&
+           run(query, QStringLiteral("COMMIT"), error);
+}
+
+QString genPath(const QString& root)
+{
+    return root + QStringLiteral("/SQL/") + CDemoInstall::defaultFileName(QStringLiteral("GEN"));
+}
+
+void writeDirectories(QSettings& ini, const QString& root)
+{
+    ini.setValue(QStringLiteral("directory/dirProject"), root + QStringLiteral("/projects"));
+    ini.setValue(QStringLiteral("directory/dirWork"), root + QStringLiteral("/work"));
+}
+
+// What a first start shows: the country list on France, the 3D map over Paris, the side panel open.
+void writeFirstStartKeys(QSettings& ini, const QString& root)
+{
+    const int france = CDemoInstall::countryRow(genPath(root), QStringLiteral("FR"));
+    if (france >= 0)
+        ini.setValue(QStringLiteral("origineMap/country"), france);
+    ini.setValue(QStringLiteral("origineMap/centerLat"), CDemoInstall::kParisLatDeg);
+    ini.setValue(QStringLiteral("origineMap/centerLon"), CDemoInstall::kParisLonDeg);
+    ini.setValue(QStringLiteral("view/showProperties"), true);
+}
+
+bool syncSettings(QSettings& ini, QString* error)
+{
+    ini.sync();
+    if (ini.status() == QSettings::NoError)
+        return true;
+    *error = QStringLiteral("cannot write %1").arg(ini.fileName());
+    return false;
 }
 
 } // namespace
 
+int CDemoInstall::countryRow(const QString& path, const QString& cuid)
+{
+    int row = -1;
+    if (!QFileInfo(path).isFile()) // opening it would create it
+        return row;
+    withDatabase(
+        path,
+        [&](QSqlDatabase& db) {
+            QSqlQuery query(db);
+            query.setForwardOnly(true);
+            if (!query.exec(QStringLiteral("SELECT cnam, cuid FROM CTY ORDER BY cnam")))
+                return false;
+            for (int i = 0; query.next(); ++i) {
+                if (query.value(1).toString() == cuid) {
+                    row = i;
+                    break;
+                }
+            }
+            return true;
+        },
+        nullptr);
+    return row;
+}
+
+bool CDemoInstall::writeFirstStartSettings(const QString& dirPath, bool* written, QString* error)
+{
+    *written = false;
+    const QString root = QDir(dirPath).absolutePath();
+    const QString path = workDir(root) + QStringLiteral("/scenery.ini");
+    if (QFileInfo::exists(path))
+        return true;
+    if (!QFileInfo(genPath(root)).isFile()) {
+        *error = QStringLiteral("%1 holds no installation (no %2)").arg(root, genPath(root));
+        return false;
+    }
+    if (!QDir().mkpath(workDir(root))) {
+        *error = QStringLiteral("cannot create %1").arg(workDir(root));
+        return false;
+    }
+    QSettings ini(path, QSettings::IniFormat);
+    writeDirectories(ini, root);
+    writeFirstStartKeys(ini, root);
+    *written = syncSettings(ini, error);
+    return *written;
+}
+
 bool CDemoInstall::create(const QString& dirPath, const QString& airportDataDir, Report* report)
+{
+    Sources sources;
+    sources.airportDataDir = airportDataDir;
+    return create(dirPath, sources, report);
+}
+
+bool CDemoInstall::create(const QString& dirPath, const Sources& sources, Report* report)
 {
     Report local;
     Report& r = report ? *report : local;
-    QDir dir(dirPath);
-    const QString root = dir.absolutePath();
+    r = Report();
+    const QString root = QDir(dirPath).absolutePath();
     const QString work = workDir(root);
-    for (const QString& folder : {QStringLiteral("system"), QStringLiteral("SQL/osm"), QStringLiteral("projects"),
-                                  QStringLiteral("work")}) {
+    for (const QString& folder : {QStringLiteral("system"), QStringLiteral("SQL/osm"),
+                                  QStringLiteral("projects"), QStringLiteral("work")}) {
         if (!QDir().mkpath(root + QLatin1Char('/') + folder)) {
             r.error = QStringLiteral("cannot create %1/%2").arg(root, folder);
             return false;
@@ -461,8 +615,9 @@ bool CDemoInstall::create(const QString& dirPath, const QString& airportDataDir,
         return false;
     }
     if (!writeText(root + QStringLiteral("/AeroVantor.exe"), QByteArray()) ||
-        !writeText(root + QStringLiteral("/system/AeroVantor.ini"),
-                   "[SQL]\nGENDB=SQL\nM3DDB=SQL\nOBJDB=SQL\nTXYDB=SQL\nWPTDB=SQL\nRTEDB=SQL\nOSMDB=SQL/osm\n")) {
+        !writeText(
+            root + QStringLiteral("/system/AeroVantor.ini"),
+            "[SQL]\nGENDB=SQL\nM3DDB=SQL\nOBJDB=SQL\nTXYDB=SQL\nWPTDB=SQL\nRTEDB=SQL\nOSMDB=SQL/osm\n")) {
         r.error = QStringLiteral("cannot write the simulator's files in %1").arg(root);
         return false;
     }
@@ -473,16 +628,37 @@ bool CDemoInstall::create(const QString& dirPath, const QString& airportDataDir,
     }
     if (!createDatabase(root + QStringLiteral("/SQL/osm/OSM.db"), QStringLiteral("OSM"), 0, &r.error))
         return false;
-    if (!withDatabase(root + QStringLiteral("/SQL/GEN.db"),
-                      [&](QSqlDatabase& db) { return fillGen(db, airportDataDir, &r); }, &r.error))
+
+    QJsonArray countries, airports;
+    r.usedAirportData =
+        !sources.airportDataDir.isEmpty() &&
+        loadJsonArray(sources.airportDataDir + QStringLiteral("/data/countries.json"), &countries) &&
+        loadJsonArray(sources.airportDataDir + QStringLiteral("/data/airports.json"), &airports);
+    CRunwayData runwayData;
+    if (!sources.runwayFile.isEmpty())
+        r.usedRunwayData = runwayData.load(sources.runwayFile, &r.runwayDataError);
+    if (!withDatabase(
+            genPath(root),
+            [&](QSqlDatabase& db) {
+                return fillGen(db, r.usedAirportData ? &countries : nullptr,
+                               r.usedAirportData ? &airports : nullptr,
+                               r.usedRunwayData ? &runwayData : nullptr, sources.navaids, &r);
+            },
+            &r.error))
         return false;
-    QSettings ini(work + QStringLiteral("/scenery.ini"), QSettings::IniFormat);
-    ini.setValue(QStringLiteral("directory/dirProject"), root + QStringLiteral("/projects"));
-    ini.setValue(QStringLiteral("directory/dirWork"), root + QStringLiteral("/work"));
-    ini.sync();
-    if (ini.status() != QSettings::NoError) {
-        r.error = QStringLiteral("cannot write %1").arg(ini.fileName());
+    if (sources.navaids && !withDatabase(
+                               root + QStringLiteral("/SQL/") + defaultFileName(QStringLiteral("WPT")),
+                               [&](QSqlDatabase& db) { return fillWpt(db, &r); }, &r.error))
         return false;
+
+    // The folders are the installation's own; the rest of an existing file is the user's.
+    const QString iniPath = work + QStringLiteral("/scenery.ini");
+    const bool freshIni = !QFileInfo::exists(iniPath);
+    QSettings ini(iniPath, QSettings::IniFormat);
+    writeDirectories(ini, root);
+    if (sources.firstStart && freshIni) {
+        writeFirstStartKeys(ini, root);
+        r.wroteFirstStart = true;
     }
-    return true;
+    return syncSettings(ini, &r.error);
 }

@@ -191,7 +191,7 @@ const QString kComAtis =
 const QString kComTower =
     QStringLiteral("GEN;COM;+;65703;C000001;LFPG;DE GAULLE TOUR;1;119.25;;;;;176434.9992;9172.0008;");
 const QString kIls26R =
-    QStringLiteral("GEN;ILS;+;65703;I000004;LFPG;26R;GAU;ILS 26R;1;176495.04;9270.72;392;110.1;3;0;18;");
+    QStringLiteral("GEN;ILS;+;65703;I000004;LFPG;26R;GAU;ILS 26R;1;176488.4484;9045.2484;392;110.1;3;0;18;");
 
 enum Edit { Stored, ChosenInForm, OtherFieldEdited, WaitingForDeletion };
 
