@@ -67,10 +67,15 @@ bool SqlMgr::checkDBVersion(const QDir& folder, const QString& name, int expecte
 
 void SqlMgr::showQueryError(QSqlQuery& query)
 {
-    CUserPrompt::information(nullptr, tr("SQL Error"),
-                             QStringLiteral("One of the query failed to execute.Error detail: %1 %2")
-                                 .arg(query.lastQuery(), query.lastError().text()),
-                             QMessageBox::Ok, QMessageBox::NoButton, Qt::PlainText);
+    showQueryError(query.lastQuery(), query.lastError());
+}
+
+void SqlMgr::showQueryError(const QString& statement, const QSqlError& error)
+{
+    CUserPrompt::information(
+        nullptr, tr("SQL Error"),
+        QStringLiteral("One of the query failed to execute.Error detail: %1 %2").arg(statement, error.text()),
+        QMessageBox::Ok, QMessageBox::NoButton, Qt::PlainText);
 }
 
 bool SqlMgr::find(const char* table, std::initializer_list<Column> columns, const QString& key, bool exact,

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 
+class QSqlError;
 class QSqlQuery;
 
 // Opens the simulator's databases, checks their versions, reports failed statements and carries
@@ -21,6 +22,8 @@ public:
     bool addDB(const QString& name, const QString& folderPath);
     bool checkDBVersion(const QDir& folder, const QString& name, int expected, const QString& kind);
     static void showQueryError(QSqlQuery& query);
+    // The same box for a statement that ran elsewhere, such as in a table model.
+    static void showQueryError(const QString& statement, const QSqlError& error);
 
     // Table lookups: the query is left on the first row found.
     bool findAPT(const QString& key, bool exact, QSqlQuery& query);

@@ -2,6 +2,15 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_GB" sourcelanguage="fr_FR">
 <context>
+    <name>CAirport</name>
+    <message>
+        <source>La clé de l&apos;aéroport ne peut pas être vide.
+Les modifications n&apos;ont pas été enregistrées.</source>
+        <translation>The airport key cannot be empty.
+The changes have not been saved.</translation>
+    </message>
+</context>
+<context>
     <name>CAirportExport</name>
     <message>
         <source>Erreur CSV</source>
@@ -444,6 +453,13 @@ No file was written.</translation>
     <message>
         <source>L&apos;objet 3D %1 a été enregistré dans %2</source>
         <translation>The 3D object %1 has been saved in %2</translation>
+    </message>
+</context>
+<context>
+    <name>CRecordRelationalModel</name>
+    <message>
+        <source>L&apos;enregistrement de %1 a été modifié ou supprimé dans la base depuis qu&apos;il a été lu : rien n&apos;a été écrit.</source>
+        <translation>The %1 record was changed or deleted in the database since it was read: nothing was written.</translation>
     </message>
 </context>
 <context>

@@ -3,7 +3,9 @@
 #include "airportcolumns.h"
 #include "angles.h"
 #include "cairportexport.h"
+#include "cairportkeycarry.h"
 #include "cnode.h"
+#include "crecorddelegate.h"
 #include "crecordrelationalmodel.h"
 #include "crunway.h"
 #include "csceneryglobalvar.h"
@@ -14,6 +16,7 @@
 #include "planprojection.h"
 #include "sqlmgr.h"
 
+#include <QCoreApplication>
 #include <QDataWidgetMapper>
 #include <QDateTime>
 #include <QDebug>
@@ -23,7 +26,6 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QSqlRelationalDelegate>
 #include <QSqlRelationalTableModel>
 #include <QStyleOptionGraphicsItem>
 
@@ -119,7 +121,7 @@ void CAirport::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget
 // ---------------------------------------------------------------------------------------------
 // Models
 
-void CAirport::rebuildLookupTables(const QSqlDatabase& db)
+bool CAirport::rebuildLookupTables(const QSqlDatabase& db)
 {
     struct Table
     {
@@ -129,26 +131,46 @@ void CAirport::rebuildLookupTables(const QSqlDatabase& db)
     };
     const Table tables[] = {{"AptType", kAptTypes, std::size(kAptTypes)},
                             {"ComType", kComTypes, std::size(kComTypes)}};
-    // The lookups are rebuilt at every start so that they always hold exactly our rows. The delete
-    // fails on the first start and the create on later ones, so results are not checked; the
-    // transaction keeps a half-filled table from ever being seen.
+    // The lookups are rebuilt at every start so that they always hold exactly our rows. A refill
+    // that fails half-way must not leave the forms without types: the old rows stay.
     QSqlDatabase gen = db;
-    const bool inTransaction = gen.transaction();
+    if (!gen.transaction()) {
+        SqlMgr::showQueryError(QStringLiteral("BEGIN"), gen.lastError());
+        return false;
+    }
     QSqlQuery query(gen);
+    auto run = [&query](const QString& sql, const QVariantList& values = {}) {
+        if (!query.prepare(sql))
+            return false;
+        for (const QVariant& value : values)
+            query.addBindValue(value);
+        return query.exec();
+    };
+    bool ok = true;
     for (const Table& table : tables) {
         const QString name = QLatin1String(table.name);
-        query.exec(QStringLiteral("delete from %1").arg(name));
-        query.exec(QStringLiteral("create table %1(id int, name varchar(20))").arg(name));
-        for (size_t i = 0; i < table.count; ++i) {
-            query.exec(QStringLiteral("insert into %1 values(%2, '%3')")
-                           .arg(name)
-                           .arg(table.rows[i].id, 4)
-                           .arg(QLatin1String(table.rows[i].name)));
+        ok = run(QStringLiteral("create table if not exists %1(id int, name varchar(20))").arg(name)) &&
+             run(QStringLiteral("delete from %1").arg(name));
+        for (size_t i = 0; ok && i < table.count; ++i) {
+            ok = run(QStringLiteral("insert into %1 values(?, ?)").arg(name),
+                     {table.rows[i].id, QLatin1String(table.rows[i].name)});
         }
+        if (!ok)
+            break;
+    }
+    if (!ok) {
+        SqlMgr::showQueryError(query);
+        query.finish();
+        gen.rollback();
+        return false;
     }
     query.finish();
-    if (inTransaction)
-        gen.commit();
+    if (!gen.commit()) {
+        SqlMgr::showQueryError(QStringLiteral("COMMIT"), gen.lastError());
+        gen.rollback();
+        return false;
+    }
+    return true;
 }
 
 void CAirport::createModels(QObject* owner)
@@ -175,27 +197,30 @@ void CAirport::createModels(QObject* owner)
     com->setSort(ComCnam, Qt::AscendingOrder);
     comModel = com;
 
-    rwyModel = new QSqlTableModel(owner, db);
+    // Without a lookup column the same model only adds its check that every write found its row.
+    rwyModel = new CRecordRelationalModel(owner, db);
     rwyModel->setTable(QStringLiteral("RWY"));
     rwyModel->setEditStrategy(QSqlTableModel::OnManualSubmit);
 
-    ilsModel = new QSqlTableModel(owner, db);
+    ilsModel = new CRecordRelationalModel(owner, db);
     ilsModel->setTable(QStringLiteral("ILS"));
     ilsModel->setEditStrategy(QSqlTableModel::OnManualSubmit);
     ilsModel->setSort(IlsName, Qt::AscendingOrder);
 
-    auto makeMapper = [owner](QSqlTableModel* model, bool relational) {
+    // Every form shows an empty column as an empty field, and the type boxes their lookup names.
+    auto makeMapper = [owner](QSqlTableModel* model) {
         auto* mapper = new QDataWidgetMapper(owner);
         mapper->setModel(model);
         mapper->setSubmitPolicy(QDataWidgetMapper::AutoSubmit);
-        if (relational)
-            mapper->setItemDelegate(new QSqlRelationalDelegate(mapper));
+        QAbstractItemDelegate* stock = mapper->itemDelegate();
+        mapper->setItemDelegate(new CRecordDelegate(mapper));
+        delete stock;
         return mapper;
     };
-    aptMapper = makeMapper(aptModel, true);
-    comMapper = makeMapper(comModel, true);
-    rwyMapper = makeMapper(rwyModel, false);
-    ilsMapper = makeMapper(ilsModel, false);
+    aptMapper = makeMapper(aptModel);
+    comMapper = makeMapper(comModel);
+    rwyMapper = makeMapper(rwyModel);
+    ilsMapper = makeMapper(ilsModel);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -268,9 +293,53 @@ void CAirport::clearDirty()
     aptDirty = comDirty = rwyDirty = ilsDirty = false;
 }
 
+void CAirport::selectAllRows(QSqlTableModel* model)
+{
+    if (!model->select())
+        qWarning() << "CAirport::selectAllRows" << model->tableName() << model->lastError().text();
+    while (model->canFetchMore())
+        model->fetchMore();
+}
+
+bool CAirport::writeChanges(QSqlTableModel* model)
+{
+    if (auto* records = qobject_cast<CRecordRelationalModel*>(model))
+        return records->writeChanges();
+    return model->submitAll();
+}
+
+void CAirport::showWriteError(QSqlTableModel* model)
+{
+    auto* records = qobject_cast<CRecordRelationalModel*>(model);
+    SqlMgr::showQueryError(records ? records->lastStatement() : model->tableName(), model->lastError());
+}
+
+bool CAirport::writeInTransaction(QSqlTableModel* model)
+{
+    // All of a table's changes or none: a refused row must not leave the rows before it written
+    // while the cache still counts them as pending.
+    QSqlDatabase db = model->database();
+    if (!db.transaction()) {
+        SqlMgr::showQueryError(QStringLiteral("BEGIN"), db.lastError());
+        return false;
+    }
+    if (!writeChanges(model)) {
+        db.rollback();
+        showWriteError(model);
+        return false;
+    }
+    if (!db.commit()) {
+        SqlMgr::showQueryError(QStringLiteral("COMMIT"), db.lastError());
+        db.rollback();
+        return false;
+    }
+    selectAllRows(model);
+    return true;
+}
+
 bool CAirport::submitModel(QSqlTableModel* model, QDataWidgetMapper* mapper, bool& dirty)
 {
-    if (model->submitAll()) {
+    if (writeInTransaction(model)) {
         mapper->toFirst();
         dirty = false;
         return true;
@@ -278,15 +347,65 @@ bool CAirport::submitModel(QSqlTableModel* model, QDataWidgetMapper* mapper, boo
     // The refused rows stay in the cache with the flag set, so the user can mend them and submit
     // again.
     qDebug() << "submit failled" << model->tableName() << model->lastError().text();
-    CUserPrompt::information(nullptr, QObject::tr("SQL Error"),
-                             QStringLiteral("One of the query failed to execute.Error detail: %1 %2")
-                                 .arg(model->tableName(), model->lastError().text()),
-                             QMessageBox::Ok, QMessageBox::NoButton, Qt::PlainText);
     return false;
+}
+
+bool CAirport::keyEdited() const
+{
+    return !ukey.isEmpty() && aptModel && aptModel->rowCount() > 0 && text(aptModel, 0, AptUkey) != ukey;
+}
+
+bool CAirport::acceptableNewKey(const QString& key) const
+{
+    // Without a key the airport could never be chosen again; under another airport's key the two
+    // would share their records, and deleting one would delete the other's.
+    if (key.trimmed().isEmpty()) {
+        CUserPrompt::warning(nullptr, QStringLiteral("Attention"),
+                             tr("La clé de l'aéroport ne peut pas être vide.\n"
+                                "Les modifications n'ont pas été enregistrées."));
+        return false;
+    }
+    if (aptKeyExists(key)) {
+        CUserPrompt::warning(nullptr, QStringLiteral("Attention"),
+                             QCoreApplication::translate("MainWindow", "La clé %1 existe déjà dans GEN.db.\n"
+                                                                       "L'aéroport n'a pas été créé.")
+                                 .arg(key));
+        return false;
+    }
+    return true;
+}
+
+bool CAirport::submitWithNewKey()
+{
+    // The other tables find the airport by its key, so a new key is written with all of the
+    // airport's pending rows and carried to every stored row that names the old one, or none of
+    // it is written. The pending rows are written first: they are still found under the old key.
+    const QString newKey = text(aptModel, 0, AptUkey);
+    if (!acceptableNewKey(newKey))
+        return false;
+    CAirportKeyCarry carry(settings, ukey, newKey);
+    if (!carry.begin())
+        return false;
+    for (QSqlTableModel* model : {static_cast<QSqlTableModel*>(aptModel), rwyModel,
+                                  static_cast<QSqlTableModel*>(comModel), ilsModel}) {
+        if (!writeChanges(model)) {
+            carry.rollback();
+            showWriteError(model);
+            return false;
+        }
+    }
+    if (!carry.carry() || !carry.commit())
+        return false;
+    qDebug() << "CAirport: key" << ukey << "is now" << newKey;
+    selectAirportData(newKey);
+    clearDirty();
+    return true;
 }
 
 bool CAirport::submitApt()
 {
+    if (keyEdited())
+        return submitWithNewKey();
     return submitModel(aptModel, aptMapper, aptDirty);
 }
 
@@ -307,22 +426,50 @@ bool CAirport::submitIls()
 
 bool CAirport::submitAllApt()
 {
-    QSqlTableModel* const models[] = {aptModel, rwyModel, comModel, ilsModel};
-    for (QSqlTableModel* model : models) {
-        if (model->submitAll())
-            continue;
+    bool saved = true;
+    if (keyEdited()) {
+        saved = submitWithNewKey();
+    } else {
+        QSqlTableModel* const models[] = {aptModel, rwyModel, comModel, ilsModel};
+        for (QSqlTableModel* model : models) {
+            saved = writeInTransaction(model);
+            if (!saved)
+                break;
+        }
+    }
+    if (!saved) {
         qWarning() << "submitAll apt error" << aptModel->lastError().text();
         qWarning() << "submitAll rwy error" << rwyModel->lastError().text();
         qWarning() << "submitAll com error" << comModel->lastError().text();
         qWarning() << "submitAll ils error" << ilsModel->lastError().text();
-        CUserPrompt::information(nullptr, QObject::tr("SQL Error"),
-                                 QStringLiteral("One of the query failed to execute.Error detail: %1 %2")
-                                     .arg(model->tableName(), model->lastError().text()),
-                                 QMessageBox::Ok, QMessageBox::NoButton, Qt::PlainText);
         return false;
     }
     clearDirty();
     return true;
+}
+
+void CAirport::reselectUnchanged()
+{
+    // No airport shown: the models have no filter yet, and would select whole tables.
+    if (ukey.isEmpty() || !aptModel)
+        return;
+    struct Table
+    {
+        QSqlTableModel* model;
+        QDataWidgetMapper* mapper;
+        bool* dirty;
+    };
+    const Table tables[] = {{aptModel, aptMapper, &aptDirty},
+                            {comModel, comMapper, &comDirty},
+                            {rwyModel, rwyMapper, &rwyDirty},
+                            {ilsModel, ilsMapper, &ilsDirty}};
+    for (const Table& t : tables) {
+        if (t.model->isDirty())
+            continue;
+        selectAllRows(t.model);
+        t.mapper->toFirst();
+        *t.dirty = false;
+    }
 }
 
 bool CAirport::deleteData(const QString& key, int kind)

@@ -32,8 +32,10 @@ public:
 
     // Creates the four models and mappers (children of owner) and rebuilds the type lookup tables.
     void createModels(QObject* owner);
-    // Empties and refills AptType and ComType in the GEN database.
-    static void rebuildLookupTables(const QSqlDatabase& db);
+    // Empties and refills AptType and ComType in the GEN database, in one transaction: when a
+    // statement fails, the error is shown and both tables keep the rows they had. True when the
+    // tables hold exactly the program's rows.
+    static bool rebuildLookupTables(const QSqlDatabase& db);
 
     // Selection, submits and deletions.
     void selectAirportData(const QString& key);
@@ -45,6 +47,10 @@ public:
     bool submitCom();
     bool submitIls();
     bool submitAllApt();
+    // After rows were written behind the models' back (an import): selects again each model that
+    // holds no pending change, so the forms show what is stored. A model with pending changes
+    // keeps them; should their rows have changed, their submit fails and says so.
+    void reselectUnchanged();
     bool deleteData(const QString& key, int kind);
     bool deleteShownAirport();
     void addRunwaysToScene();
@@ -87,7 +93,7 @@ public:
 
     CSceneryGlobalVar* settings;
     QString iden;
-    QString ukey; // key of the airport shown or created: the one deleteShownAirport removes
+    QString ukey; // stored key of the airport shown or created: the one deleteShownAirport removes
     CTaxiScene* scene;
     bool editable = false;
     bool aptDirty = false;
@@ -113,6 +119,14 @@ private:
     enum KeyForm { KeyNumber, KeyHex };
 
     bool submitModel(QSqlTableModel* model, QDataWidgetMapper* mapper, bool& dirty);
+    bool writeInTransaction(QSqlTableModel* model);
+    static bool writeChanges(QSqlTableModel* model);
+    static void showWriteError(QSqlTableModel* model);
+    static void selectAllRows(QSqlTableModel* model);
+    // The key field of the APT row differs from the stored key.
+    bool keyEdited() const;
+    bool acceptableNewKey(const QString& key) const;
+    bool submitWithNewKey();
     void updateReferencePoint();
     QString freeClockKey(QSqlTableModel* model, int column, const char* table, const char* columnName,
                          KeyForm form) const;

@@ -2,10 +2,15 @@
 
 #include <QSqlRelationalDelegate>
 
-// The delegate of the record forms whose combo boxes show a lookup (airport type, frequency type,
-// country). A stored value that the list does not hold, such as a type id without a lookup row or
-// a country missing from CTY, shows as no entry, never as the entry of the record shown before;
-// and a combo box with no entry writes nothing back, so that value stays as it is stored.
+// The delegate of the record forms.
+//
+// A field never shows the value of the record shown before. A widget keeps its old value when it
+// is handed one it cannot take, such as an empty column in a number box; here such a column shows
+// the field's empty state instead: an empty text, a number box without a number, a combo box
+// without an entry (a type id without a lookup row, a country missing from CTY).
+//
+// A field in its empty state writes nothing back, so the column stays as it is stored until the
+// user enters a value.
 class CRecordDelegate : public QSqlRelationalDelegate
 {
 public:
@@ -13,4 +18,7 @@ public:
 
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+
+    // True while a number box shows no number.
+    static bool showsEmpty(const QWidget* editor);
 };

@@ -7,7 +7,6 @@
 #include "airportcolumns.h"
 #include "cairport.h"
 #include "cdialoglatlon.h"
-#include "crecorddelegate.h"
 #include "csceneryglobalvar.h"
 #include "ctaxiscene.h"
 #include "cuserprompt.h"
@@ -65,18 +64,10 @@ QString submitStyle(bool dirty)
 
 void MainWindow::setupAirportForms()
 {
-    // The models, the mappers and the two type lookups come from the airport object; the widgets
-    // are ours.
+    // The models, the mappers with their delegates and the two type lookups come from the airport
+    // object; the widgets are ours.
     airport->createModels(this);
     const QSqlDatabase gen = QSqlDatabase::database(settings->connGEN);
-
-    // Where a combo box shows a lookup, a stored value the lookup does not hold must show as no
-    // entry and be written back unchanged, not as the entry of the record shown before.
-    for (QDataWidgetMapper* mapper : {airport->aptMapper, airport->comMapper}) {
-        QAbstractItemDelegate* stock = mapper->itemDelegate();
-        mapper->setItemDelegate(new CRecordDelegate(mapper));
-        delete stock;
-    }
 
     if (QSqlTableModel* types = airport->aptModel->relationModel(AptAtyp)) {
         ui->leApt_atyp->setModel(types);
@@ -247,10 +238,14 @@ void MainWindow::on_btnSubmitAllApt_clicked()
 void MainWindow::on_btnAptSubmit_clicked()
 {
     commitFocusedField();
-    if (airport->submitApt()) {
-        airport->aptDirty = false;
-        updateSubmitStyles();
-    }
+    const QString keyBefore = airport->ukey;
+    if (!airport->submitApt())
+        return;
+    // A new key was written with every table of the airport, which were all read again.
+    if (airport->ukey != keyBefore)
+        showFirstRecords();
+    airport->aptDirty = false;
+    updateSubmitStyles();
 }
 
 void MainWindow::on_btnComSubmit_clicked()

@@ -12,14 +12,32 @@
 #include "ui_cdialog3dobj.h"
 #include "ui_mainwindow.h"
 
+#include <QDataWidgetMapper>
 #include <QDate>
 #include <QSqlDatabase>
 #include <QSqlQueryModel>
+#include <QSqlRelationalTableModel>
 
 void MainWindow::importCsvFile()
 {
     CIODataBase importer;
     importer.importFiles(settings);
+    if (!airport || airport->ukey.isEmpty())
+        return;
+    // The import may have rewritten the shown airport's rows: the forms show them as stored now,
+    // and a later save matches the rows that are really there. Reading them again is no change of
+    // the user's.
+    fillingForms = true;
+    airport->reselectUnchanged();
+    ui->cbCOMList->setCurrentIndex(airport->comMapper->currentIndex());
+    ui->cbRwyList->setCurrentIndex(airport->rwyMapper->currentIndex());
+    ui->cbILSList->setCurrentIndex(airport->ilsMapper->currentIndex());
+    fillingForms = false;
+    ui->frameCom2->setEnabled(airport->comModel->rowCount() > 0);
+    ui->frameRunway2->setEnabled(airport->rwyModel->rowCount() > 0);
+    ui->frameIls2->setEnabled(airport->ilsModel->rowCount() > 0);
+    airport->refreshRwy();
+    updateSubmitStyles();
 }
 
 void MainWindow::on_btnImportApt_clicked()

@@ -77,6 +77,61 @@ QStringList scripts(const QSignalSpy& spy)
     return out;
 }
 
+// The tables whose rows name their airport by its key, and where they are.
+struct KeyLink
+{
+    const char* table;
+    const char* column;
+    QString CGlobalVar::*connection;
+};
+const KeyLink kKeyLinks[] = {
+    {"RWY", "rapt", &CGlobalVar::connGEN},   {"COM", "capt", &CGlobalVar::connGEN},
+    {"ILS", "iapt", &CGlobalVar::connGEN},   {"Pave", "aKey", &CGlobalVar::connTXY},
+    {"Light", "aKey", &CGlobalVar::connTXY}, {"Node", "aKey", &CGlobalVar::connTXY},
+    {"Arcs", "aKey", &CGlobalVar::connTXY},  {"SIDSTAR", "sapt", &CGlobalVar::connRTE},
+};
+
+// Every record of one airport key, as "APT 1 RWY 2 ...".
+QString keyRecords(Fixture& f, const QString& key)
+{
+    QStringList out{
+        QStringLiteral("APT %1").arg(f.count(QStringLiteral("APT"), QStringLiteral("ukey"), key))};
+    for (const KeyLink& link : kKeyLinks) {
+        const QSqlDatabase db = QSqlDatabase::database(f.settings->*link.connection);
+        const int n = f.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?")
+                                   .arg(QLatin1String(link.table), QLatin1String(link.column)),
+                               {key}, db)
+                          .toInt();
+        out << QStringLiteral("%1 %2").arg(QLatin1String(link.table)).arg(n);
+    }
+    return out.join(QLatin1Char(' '));
+}
+
+// Taxiway records and a procedure for each airport, so that every table of the key has rows.
+bool addKeyedRecords(Fixture& f, const QStringList& keys)
+{
+    const QSqlDatabase rte = QSqlDatabase::database(f.settings->connRTE);
+    for (const QString& key : keys) {
+        if (!f.exec(QStringLiteral("INSERT INTO Pave(aKey, Type) VALUES(?, 1)"), {key}, f.txy()) ||
+            !f.exec(QStringLiteral("INSERT INTO Light(aKey, Type) VALUES(?, 1)"), {key}, f.txy()) ||
+            !f.exec(QStringLiteral("INSERT INTO Node(aKey, Ident) VALUES(?, 7)"), {key}, f.txy()) ||
+            !f.exec(QStringLiteral("INSERT INTO Arcs(aKey, dim1) VALUES(?, 0)"), {key}, f.txy()) ||
+            !f.exec(QStringLiteral("INSERT INTO SIDSTAR(sapt, strm) VALUES(?, 'RWY26 DEP')"), {key}, rte))
+            return false;
+    }
+    return true;
+}
+
+QStringList lookupRows(const QSqlDatabase& db, const QString& table)
+{
+    QStringList out;
+    QSqlQuery query(db);
+    query.exec(QStringLiteral("SELECT id, name FROM %1").arg(table));
+    while (query.next())
+        out << QStringLiteral("%1 %2").arg(query.value(0).toInt()).arg(query.value(1).toString());
+    return out;
+}
+
 const QString kHigh = QStringLiteral("new google.maps.LatLng(48.50000000,-1.49722222)");
 const QString kLow = QStringLiteral("new google.maps.LatLng(48.50000000,-1.50277778)");
 
@@ -127,6 +182,19 @@ private slots:
     void ilsMarkerHeadingAndShortIdent();
     void storedTextsStayStrings_data();
     void storedTextsStayStrings();
+
+    // Edits that must neither orphan records nor be dropped without a word.
+    void editedKeyIsCarriedToEveryRecord_data();
+    void editedKeyIsCarriedToEveryRecord();
+    void editedKeyIsRefused_data();
+    void editedKeyIsRefused();
+    void failedKeyCarryWritesNothing_data();
+    void failedKeyCarryWritesNothing();
+    void unmatchedWriteIsAFailure_data();
+    void unmatchedWriteIsAFailure();
+    void reselectKeepsPendingChanges();
+    void failedLookupRebuildKeepsTheOldRows_data();
+    void failedLookupRebuildKeepsTheOldRows();
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -1114,6 +1182,320 @@ void TestAirport::storedTextsStayStrings()
         frame->evaluateJavaScript(sent.at(i));
         QCOMPARE(frame->evaluateJavaScript(QStringLiteral("got")).toStringList(), expected.at(i));
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Edits that must neither orphan records nor be dropped without a word
+
+void TestAirport::editedKeyIsCarriedToEveryRecord_data()
+{
+    QTest::addColumn<bool>("saveAll");
+    QTest::newRow("the airport's submit") << false;
+    QTest::newRow("save all") << true;
+}
+
+void TestAirport::editedKeyIsCarriedToEveryRecord()
+{
+    QFETCH(bool, saveAll);
+    Fixture f;
+    CAirport* a = f.airport;
+    QVERIFY(addKeyedRecords(f, {QStringLiteral("LFPG"), QStringLiteral("LFLL")}));
+    // A record left under the new key by an airport deleted long ago joins the airport too.
+    QVERIFY(f.exec(QStringLiteral("INSERT INTO Pave(aKey, Type) VALUES('LFPX', 2)"), {}, f.txy()));
+    const QString others = keyRecords(f, QStringLiteral("LFLL"));
+    QCOMPARE(keyRecords(f, QStringLiteral("LFPG")),
+             QStringLiteral("APT 1 RWY 2 COM 3 ILS 2 Pave 1 Light 1 Node 1 Arcs 1 SIDSTAR 1"));
+
+    a->iden = QStringLiteral("LFPG");
+    a->selectAirportData(a->ukeyFromIden(QStringLiteral("LFPG")));
+    // A runway added and another one edited before the key, all waiting for the submit.
+    a->newRwy();
+    const QVariant nseq = value(a->rwyModel, 0, "nseq");
+    setValue(a->rwyModel, 0, "rwid", 77);
+    setValue(a->aptModel, 0, "ukey", QStringLiteral("LFPX"));
+    a->aptDirty = a->rwyDirty = true;
+
+    QVERIFY(saveAll ? a->submitAllApt() : a->submitApt());
+    QCOMPARE(f.prompts.asked.size(), 0);
+    QCOMPARE(keyRecords(f, QStringLiteral("LFPX")),
+             QStringLiteral("APT 1 RWY 3 COM 3 ILS 2 Pave 2 Light 1 Node 1 Arcs 1 SIDSTAR 1"));
+    QCOMPARE(keyRecords(f, QStringLiteral("LFPG")),
+             QStringLiteral("APT 0 RWY 0 COM 0 ILS 0 Pave 0 Light 0 Node 0 Arcs 0 SIDSTAR 0"));
+    QCOMPARE(keyRecords(f, QStringLiteral("LFLL")), others);
+    QCOMPARE(f.scalar(QStringLiteral("SELECT rwid FROM RWY WHERE nseq = ?"), {nseq}).toInt(), 77);
+    // The airport is shown under its new key, with nothing left to save.
+    QCOMPARE(a->ukey, QStringLiteral("LFPX"));
+    QCOMPARE(value(a->aptModel, 0, "ukey").toString(), QStringLiteral("LFPX"));
+    QCOMPARE(a->rwyModel->rowCount(), 3);
+    QCOMPARE(a->comModel->rowCount(), 3);
+    QVERIFY(!a->aptModel->isDirty() && !a->rwyModel->isDirty());
+    QVERIFY(!a->aptDirty && !a->rwyDirty && !a->comDirty && !a->ilsDirty);
+
+    // The deletion removes the airport under the key it has now, and nothing of another one.
+    QVERIFY(a->deleteShownAirport());
+    for (const auto& link : {std::make_pair("APT", "ukey"), std::make_pair("COM", "capt"),
+                             std::make_pair("RWY", "rapt"), std::make_pair("ILS", "iapt")})
+        QCOMPARE(f.count(QLatin1String(link.first), QLatin1String(link.second), QStringLiteral("LFPX")), 0);
+    QCOMPARE(keyRecords(f, QStringLiteral("LFLL")), others);
+}
+
+void TestAirport::editedKeyIsRefused_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("warning");
+    const QString empty = QStringLiteral(
+        "La clé de l'aéroport ne peut pas être vide.\nLes modifications n'ont pas été enregistrées.");
+    QTest::newRow("another airport's key")
+        << "LFLL" << QStringLiteral("La clé LFLL existe déjà dans GEN.db.\nL'aéroport n'a pas été créé.");
+    QTest::newRow("emptied") << "" << empty;
+    QTest::newRow("only spaces") << "   " << empty;
+}
+
+void TestAirport::editedKeyIsRefused()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, warning);
+    Fixture f;
+    CAirport* a = f.airport;
+    const QString lfpg = keyRecords(f, QStringLiteral("LFPG"));
+    const QString lfll = keyRecords(f, QStringLiteral("LFLL"));
+    a->selectAirportData(QStringLiteral("LFPG"));
+    const QVariant nseq = value(a->rwyModel, 0, "nseq");
+    const int width = value(a->rwyModel, 0, "rwid").toInt();
+    setValue(a->rwyModel, 0, "rwid", width + 3);
+    setValue(a->aptModel, 0, "ukey", typed);
+    a->aptDirty = a->rwyDirty = true;
+
+    QVERIFY(!a->submitApt());
+    QVERIFY(!a->submitAllApt());
+    QCOMPARE(f.prompts.asked.size(), 2);
+    for (const CPromptRecorder::Asked& asked : f.prompts.asked) {
+        QCOMPARE(asked.what, QStringLiteral("warning"));
+        QCOMPARE(asked.title, QStringLiteral("Attention"));
+        QCOMPARE(asked.text, warning);
+    }
+    // Nothing is written, and every edit waits to be mended.
+    QCOMPARE(keyRecords(f, QStringLiteral("LFPG")), lfpg);
+    QCOMPARE(keyRecords(f, QStringLiteral("LFLL")), lfll);
+    QCOMPARE(f.scalar(QStringLiteral("SELECT rwid FROM RWY WHERE nseq = ?"), {nseq}).toInt(), width);
+    QCOMPARE(value(a->aptModel, 0, "ukey").toString(), typed);
+    QCOMPARE(value(a->rwyModel, 0, "rwid").toInt(), width + 3);
+    QVERIFY(a->aptDirty && a->rwyDirty);
+    QCOMPARE(a->ukey, QStringLiteral("LFPG"));
+}
+
+void TestAirport::failedKeyCarryWritesNothing_data()
+{
+    QTest::addColumn<QStringList>("refuse"); // statements that make the database refuse
+    QTest::addColumn<QString>("mend");
+    QTest::addColumn<QString>("connection"); // where they run: "GEN" or "TXY"
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("a runway refuses the key")
+        << QStringList{"CREATE TRIGGER refuse BEFORE UPDATE OF rapt ON RWY "
+                       "BEGIN SELECT RAISE(ABORT, 'runway key refused'); END"}
+        << "DROP TRIGGER refuse"
+        << "GEN"
+        << "runway key refused";
+    QTest::newRow("an ILS refuses the key")
+        << QStringList{"CREATE TRIGGER refuse BEFORE UPDATE OF iapt ON ILS "
+                       "BEGIN SELECT RAISE(ABORT, 'ILS key refused'); END"}
+        << "DROP TRIGGER refuse"
+        << "GEN"
+        << "ILS key refused";
+    QTest::newRow("a taxiway light refuses the key")
+        << QStringList{"CREATE TRIGGER refuse BEFORE UPDATE OF aKey ON Light "
+                       "BEGIN SELECT RAISE(ABORT, 'light key refused'); END"}
+        << "DROP TRIGGER refuse"
+        << "TXY"
+        << "light key refused";
+    // GEN is committed after the other databases: their rows must be moved back.
+    QTest::newRow("GEN refuses the commit")
+        << QStringList{"PRAGMA foreign_keys = ON", "CREATE UNIQUE INDEX aptKey ON APT(ukey)",
+                       "CREATE TABLE guard(k TEXT REFERENCES APT(ukey) DEFERRABLE INITIALLY DEFERRED)",
+                       "INSERT INTO guard VALUES('LFPG')"}
+        << "DELETE FROM guard"
+        << "GEN"
+        << "FOREIGN KEY constraint failed";
+}
+
+void TestAirport::failedKeyCarryWritesNothing()
+{
+    QFETCH(QStringList, refuse);
+    QFETCH(QString, mend);
+    QFETCH(QString, connection);
+    QFETCH(QString, error);
+    Fixture f;
+    CAirport* a = f.airport;
+    const QSqlDatabase db = connection == QLatin1String("TXY") ? f.txy() : f.gen();
+    QVERIFY(addKeyedRecords(f, {QStringLiteral("LFPG")}));
+    // An orphan already under the new key stays where it is when the others are moved back.
+    QVERIFY(f.exec(QStringLiteral("INSERT INTO Pave(aKey, Type) VALUES('LFPX', 2)"), {}, f.txy()));
+    for (const QString& sql : refuse)
+        QVERIFY(f.exec(sql, {}, db));
+    const QString before = keyRecords(f, QStringLiteral("LFPG"));
+    const QString orphans = keyRecords(f, QStringLiteral("LFPX"));
+
+    a->selectAirportData(QStringLiteral("LFPG"));
+    const QVariant nseq = value(a->rwyModel, 0, "nseq");
+    const int width = value(a->rwyModel, 0, "rwid").toInt();
+    setValue(a->rwyModel, 0, "rwid", width + 3);
+    setValue(a->aptModel, 0, "ukey", QStringLiteral("LFPX"));
+    a->aptDirty = a->rwyDirty = true;
+
+    QVERIFY(!a->submitAllApt());
+    QCOMPARE(f.prompts.count(QStringLiteral("information")), 1);
+    const CPromptRecorder::Asked* box = f.prompts.last(QStringLiteral("information"));
+    QCOMPARE(box->title, QStringLiteral("SQL Error"));
+    QVERIFY2(box->text.contains(error), qPrintable(box->text));
+    QCOMPARE(keyRecords(f, QStringLiteral("LFPG")), before);
+    QCOMPARE(keyRecords(f, QStringLiteral("LFPX")), orphans);
+    QCOMPARE(f.scalar(QStringLiteral("SELECT rwid FROM RWY WHERE nseq = ?"), {nseq}).toInt(), width);
+    QCOMPARE(value(a->aptModel, 0, "ukey").toString(), QStringLiteral("LFPX"));
+    QCOMPARE(value(a->rwyModel, 0, "rwid").toInt(), width + 3);
+    QVERIFY(a->aptDirty && a->rwyDirty);
+    QCOMPARE(a->ukey, QStringLiteral("LFPG"));
+
+    // The edits kept are the ones written once the database takes them.
+    QVERIFY(f.exec(mend, {}, db));
+    QVERIFY(a->submitAllApt());
+    QCOMPARE(f.count(QStringLiteral("APT"), QStringLiteral("ukey"), QStringLiteral("LFPX")), 1);
+    QCOMPARE(f.count(QStringLiteral("RWY"), QStringLiteral("rapt"), QStringLiteral("LFPX")), 2);
+    QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM Light WHERE aKey = 'LFPX'"), {}, f.txy()).toInt(),
+             1);
+    QCOMPARE(f.scalar(QStringLiteral("SELECT rwid FROM RWY WHERE nseq = ?"), {nseq}).toInt(), width + 3);
+    QCOMPARE(f.prompts.count(QStringLiteral("information")), 1);
+}
+
+void TestAirport::unmatchedWriteIsAFailure_data()
+{
+    QTest::addColumn<bool>("removeSecond"); // else the second runway is edited
+    QTest::addColumn<QString>("behind");    // what another program did to the second runway
+    QTest::addColumn<QString>("statement");
+    QTest::newRow("an edited runway changed since") << false << "UPDATE RWY SET rwid = 99 WHERE nseq = ?"
+                                                    << "UPDATE RWY";
+    QTest::newRow("an edited runway deleted since") << false << "DELETE FROM RWY WHERE nseq = ?"
+                                                    << "UPDATE RWY";
+    QTest::newRow("a removed runway changed since") << true << "UPDATE RWY SET rlen = rlen + 1 WHERE nseq = ?"
+                                                    << "DELETE FROM RWY";
+}
+
+void TestAirport::unmatchedWriteIsAFailure()
+{
+    QFETCH(bool, removeSecond);
+    QFETCH(QString, behind);
+    QFETCH(QString, statement);
+    Fixture f;
+    CAirport* a = f.airport;
+    a->selectAirportData(QStringLiteral("LFPG"));
+    QCOMPARE(a->rwyModel->rowCount(), 2);
+    const QVariant first = value(a->rwyModel, 0, "nseq");
+    const QVariant second = value(a->rwyModel, 1, "nseq");
+    const int width = value(a->rwyModel, 0, "rwid").toInt();
+    setValue(a->rwyModel, 0, "rwid", 70);
+    if (removeSecond)
+        QVERIFY(a->rwyModel->removeRow(1));
+    else
+        setValue(a->rwyModel, 1, "rwid", 71);
+    a->rwyDirty = true;
+    QVERIFY(f.exec(behind, {second}));
+    const QString secondStored =
+        f.scalar(QStringLiteral("SELECT COUNT(*) || ' ' || MAX(rwid) FROM RWY WHERE nseq = ?"), {second})
+            .toString();
+
+    QVERIFY(!a->submitRwy());
+    QCOMPARE(f.prompts.asked.size(), 1);
+    QCOMPARE(f.prompts.asked.first().title, QStringLiteral("SQL Error"));
+    QVERIFY2(f.prompts.asked.first().text.startsWith(
+                 QStringLiteral("One of the query failed to execute.Error detail: %1 ").arg(statement)),
+             qPrintable(f.prompts.asked.first().text));
+    QVERIFY2(f.prompts.asked.first().text.contains(QStringLiteral("a été modifié ou supprimé dans la base")),
+             qPrintable(f.prompts.asked.first().text));
+    // Not even the first runway, which was found, is written; both edits wait.
+    QCOMPARE(f.scalar(QStringLiteral("SELECT rwid FROM RWY WHERE nseq = ?"), {first}).toInt(), width);
+    QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) || ' ' || MAX(rwid) FROM RWY WHERE nseq = ?"), {second})
+                 .toString(),
+             secondStored);
+    QVERIFY(a->rwyDirty);
+    QCOMPARE(value(a->rwyModel, 0, "rwid").toInt(), 70);
+    QVERIFY(a->rwyModel->isDirty(a->rwyModel->index(0, 3)));
+
+    // Once the stale runway's change is dropped, the other one's still goes through.
+    a->rwyModel->revertRow(1);
+    QVERIFY(a->submitRwy());
+    QCOMPARE(f.scalar(QStringLiteral("SELECT rwid FROM RWY WHERE nseq = ?"), {first}).toInt(), 70);
+    QCOMPARE(f.prompts.asked.size(), 1);
+}
+
+void TestAirport::reselectKeepsPendingChanges()
+{
+    Fixture f;
+    CAirport* a = f.airport;
+    // With no airport shown there is nothing to read again, and no whole table is read instead.
+    a->reselectUnchanged();
+    QCOMPARE(a->aptModel->rowCount(), 0);
+    QCOMPARE(a->rwyModel->rowCount(), 0);
+
+    a->selectAirportData(QStringLiteral("LSGG"));
+    setValue(a->comModel, 0, "frq1", 118.1);
+    a->comDirty = true;
+    a->aptDirty = true; // a shown value differed, though nothing was changed
+    QVERIFY(f.exec(QStringLiteral("UPDATE APT SET name = 'Geneve Cointrin' WHERE ukey = 'LSGG'")));
+    QVERIFY(f.exec(QStringLiteral("UPDATE RWY SET rwid = 170 WHERE rapt = 'LSGG'")));
+    QVERIFY(f.exec(QStringLiteral("UPDATE COM SET cnam = 'GENEVE TOUR' WHERE capt = 'LSGG'")));
+
+    a->reselectUnchanged();
+    QCOMPARE(value(a->aptModel, 0, "name").toString(), QStringLiteral("Geneve Cointrin"));
+    QCOMPARE(value(a->rwyModel, 0, "rwid").toInt(), 170);
+    QCOMPARE(value(a->comModel, 0, "frq1").toDouble(), 118.1);
+    QVERIFY(!a->aptDirty && !a->rwyDirty);
+    QVERIFY(a->comDirty);
+    QCOMPARE(a->aptMapper->currentIndex(), 0);
+    QCOMPARE(a->rwyMapper->currentIndex(), 0);
+
+    // The frequency kept its edit, on a row that is no longer stored: its submit says so.
+    QVERIFY(!a->submitCom());
+    QCOMPARE(f.prompts.count(QStringLiteral("information")), 1);
+    QCOMPARE(f.scalar(QStringLiteral("SELECT frq1 FROM COM WHERE capt = 'LSGG'")).toDouble(), 118.7);
+    QVERIFY(a->comDirty);
+}
+
+void TestAirport::failedLookupRebuildKeepsTheOldRows_data()
+{
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("a refill refused half-way")
+        << QStringList{"INSERT INTO AptType VALUES(999, 'By hand')",
+                       "CREATE TRIGGER full BEFORE INSERT ON ComType WHEN NEW.id = 1024 "
+                       "BEGIN SELECT RAISE(ABORT, 'lookup refused'); END"}
+        << "lookup refused";
+    QTest::newRow("a table of another shape")
+        << QStringList{"DROP TABLE ComType", "CREATE TABLE ComType(id int, name varchar(20), shown int)",
+                       "INSERT INTO ComType VALUES(1, 'Tower', 1)"}
+        << "ComType";
+}
+
+void TestAirport::failedLookupRebuildKeepsTheOldRows()
+{
+    QFETCH(QStringList, before);
+    QFETCH(QString, error);
+    Fixture f;
+    for (const QString& sql : before)
+        QVERIFY(f.exec(sql));
+    const QStringList aptTypes = lookupRows(f.gen(), QStringLiteral("AptType"));
+    const QStringList comTypes = lookupRows(f.gen(), QStringLiteral("ComType"));
+    QVERIFY(!comTypes.isEmpty());
+
+    QVERIFY(!CAirport::rebuildLookupTables(f.gen()));
+    QCOMPARE(lookupRows(f.gen(), QStringLiteral("AptType")), aptTypes);
+    QCOMPARE(lookupRows(f.gen(), QStringLiteral("ComType")), comTypes);
+    QCOMPARE(f.prompts.asked.size(), 1);
+    QCOMPARE(f.prompts.asked.first().title, QStringLiteral("SQL Error"));
+    QVERIFY2(f.prompts.asked.first().text.contains(error), qPrintable(f.prompts.asked.first().text));
+    // The connection is left without a transaction: the next statements are written at once.
+    QVERIFY(f.exec(QStringLiteral("UPDATE APT SET name = 'Geneve' WHERE ukey = 'LSGG'")));
+    QVERIFY(f.gen().transaction());
+    QVERIFY(f.gen().commit());
 }
 
 QTEST_MAIN(TestAirport)

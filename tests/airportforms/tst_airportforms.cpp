@@ -1,5 +1,6 @@
 #include "cairport.h"
 #include "cdialoglatlon.h"
+#include "ciodatabase.h"
 #include "cpromptrecorder.h"
 #include "csceneryglobalvar.h"
 #include "ctaxiscene.h"
@@ -10,12 +11,14 @@
 #include "ui_mainwindow.h"
 
 #include <QDataWidgetMapper>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QSqlRelationalTableModel>
 #include <QTabBar>
 #include <QWebView>
@@ -140,6 +143,14 @@ private slots:
     void positionDialog_data();
     void positionDialog();
     void personEditsARunwayWidth();
+
+    // Records edited through the forms keep their links, their stored rows and their empty columns.
+    void editedKeyFromTheForm_data();
+    void editedKeyFromTheForm();
+    void importRefreshesTheShownAirport_data();
+    void importRefreshesTheShownAirport();
+    void emptyColumnsShowEmptyFields_data();
+    void emptyColumnsShowEmptyFields();
 
 private:
     // Closes any modal dialog that would otherwise hang the test, and remembers its title.
@@ -955,6 +966,238 @@ void TestAirportForms::personEditsARunwayWidth()
                  QStringLiteral("Roissy"));
     QVERIFY(ui->leApt_name->hasFocus());
     QCOMPARE(ui->btnAptSubmit->styleSheet(), kClean);
+    QVERIFY(prompts.asked.isEmpty());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Records edited through the forms keep their links, their stored rows and their empty columns
+
+namespace {
+
+// One exchange block as another installation would send it: the "-" line of the airport's key,
+// then its stored rows with one column changed.
+QString exchangeBlock(const QSqlDatabase& db, const char* table, const QString& key, const char* column,
+                      const QVariant& changed)
+{
+    const CIODataBase::Table* t = CIODataBase::findTable(QStringLiteral("GEN"), QLatin1String(table));
+    if (!t)
+        return QString();
+    QString text = CIODataBase::deleteLine(*t, key) + QLatin1Char('\n');
+    QSqlQuery query(db);
+    query.prepare(t->selectSql(t->keyColumn));
+    query.addBindValue(key);
+    if (!query.exec())
+        return QString();
+    while (query.next()) {
+        QSqlRecord record = query.record();
+        record.setValue(QLatin1String(column), changed);
+        text += CIODataBase::replacePrefix(*t) + CIODataBase::rowText(*t, record) + QLatin1Char('\n');
+    }
+    return text;
+}
+
+} // namespace
+
+void TestAirportForms::editedKeyFromTheForm_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("warning");
+    QTest::newRow("a free key") << "LFMX"
+                                << "";
+    QTest::newRow("another airport's key")
+        << "LFPG" << QStringLiteral("La clé LFPG existe déjà dans GEN.db.\nL'aéroport n'a pas été créé.");
+}
+
+void TestAirportForms::editedKeyFromTheForm()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, warning);
+    CTestInstall install;
+    CPromptRecorder prompts;
+    Window w;
+    Ui::MainWindow* ui = w.ui;
+    w.sShowAptProperties(QStringLiteral("LFMN"));
+    ui->leApt_ukey->setText(typed);
+    leaveField(w.airport->aptMapper, ui->leApt_ukey);
+    QCOMPARE(ui->btnAptSubmit->styleSheet(), kDirty);
+
+    ui->btnAptSubmit->click();
+    if (!warning.isEmpty()) {
+        QCOMPARE(prompts.asked.size(), 1);
+        QCOMPARE(prompts.asked.first().what, QStringLiteral("warning"));
+        QCOMPARE(prompts.asked.first().text, warning);
+        QCOMPARE(recordCounts(gen(w), QStringLiteral("LFMN")), QStringLiteral("1 2 2 1"));
+        QCOMPARE(recordCounts(gen(w), QStringLiteral("LFPG")), QStringLiteral("1 3 2 2"));
+        QCOMPARE(ui->leApt_ukey->text(), typed);
+        QCOMPARE(ui->btnAptSubmit->styleSheet(), kDirty);
+        return;
+    }
+    QVERIFY(prompts.asked.isEmpty());
+    QCOMPARE(recordCounts(gen(w), typed), QStringLiteral("1 2 2 1"));
+    QCOMPARE(recordCounts(gen(w), QStringLiteral("LFMN")), QStringLiteral("0 0 0 0"));
+    QCOMPARE(ui->leApt_ukey->text(), typed);
+    QCOMPARE(ui->cbRwyList->count(), 2);
+    QCOMPARE(ui->cbCOMList->count(), 2);
+    for (QToolButton* b :
+         {ui->btnAptSubmit, ui->btnComSubmit, ui->btnRwySubmit, ui->btnIlsSubmit, ui->btnSubmitAllApt})
+        QCOMPARE(b->styleSheet(), kClean);
+
+    // Deleting the airport now deletes it under its new key, and nothing of another airport.
+    prompts.buttons << QMessageBox::Yes;
+    ui->btnAptDel->click();
+    QCOMPARE(recordCounts(gen(w), typed), QStringLiteral("0 0 0 0"));
+    QCOMPARE(recordCounts(gen(w), QStringLiteral("LFPG")), QStringLiteral("1 3 2 2"));
+}
+
+void TestAirportForms::importRefreshesTheShownAirport_data()
+{
+    QTest::addColumn<bool>("frequenciesInFile");
+    QTest::newRow("the frequencies are not in the file") << false;
+    QTest::newRow("the frequencies are replaced too") << true;
+}
+
+void TestAirportForms::importRefreshesTheShownAirport()
+{
+    QFETCH(bool, frequenciesInFile);
+    CTestInstall install;
+    CPromptRecorder prompts;
+    Window w;
+    Ui::MainWindow* ui = w.ui;
+    w.sShowAptProperties(QStringLiteral("LSGG"));
+    // A frequency edited before the import waits for its submit.
+    ui->leCom_frq1->setValue(118.1);
+    leaveField(w.airport->comMapper, ui->leCom_frq1);
+
+    const QString key = QStringLiteral("LSGG");
+    QString text = exchangeBlock(gen(w), "APT", key, "name", QStringLiteral("Geneve Cointrin")) +
+                   exchangeBlock(gen(w), "RWY", key, "rwid", 170);
+    if (frequenciesInFile)
+        text += exchangeBlock(gen(w), "COM", key, "cnam", QStringLiteral("GENEVE TOUR"));
+    const QString file = install.path(QStringLiteral("LSGG_ALL.CSV"));
+    {
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(text.toUtf8());
+    }
+    prompts.files.enqueue({file});
+    ui->btnImportApt->click();
+    QCOMPARE(prompts.count(QStringLiteral("information")), 1); // "Importation terminée"
+
+    // The forms show what was imported, and that is no change of the user's.
+    QCOMPARE(ui->leApt_name->text(), QStringLiteral("Geneve Cointrin"));
+    QCOMPARE(ui->leRwy_rwid->value(), 170);
+    QCOMPARE(ui->btnAptSubmit->styleSheet(), kClean);
+    QCOMPARE(ui->btnRwySubmit->styleSheet(), kClean);
+    QCOMPARE(ui->leCom_frq1->value(), 118.1);
+    QCOMPARE(ui->btnComSubmit->styleSheet(), kDirty);
+
+    // The imported runway is the one the next edit writes to.
+    ui->leRwy_rwid->setValue(175);
+    leaveField(w.airport->rwyMapper, ui->leRwy_rwid);
+    ui->btnSubmitAllApt->click();
+    QCOMPARE(scalar(gen(w), QStringLiteral("SELECT rwid FROM RWY WHERE rapt = 'LSGG'")).toInt(), 175);
+    QCOMPARE(rows(gen(w), "RWY", "rapt", key), 1);
+    if (!frequenciesInFile) {
+        QCOMPARE(prompts.asked.size(), 2);
+        QCOMPARE(scalar(gen(w), QStringLiteral("SELECT frq1 FROM COM WHERE capt = 'LSGG'")).toDouble(),
+                 118.1);
+        QCOMPARE(ui->btnSubmitAllApt->styleSheet(), kClean);
+        return;
+    }
+    // The frequency's row was replaced under its edit: saving it fails, says so, and keeps it.
+    QCOMPARE(prompts.asked.size(), 3);
+    QCOMPARE(prompts.asked.last().title, QStringLiteral("SQL Error"));
+    QVERIFY2(prompts.asked.last().text.contains(QStringLiteral("UPDATE COM")),
+             qPrintable(prompts.asked.last().text));
+    QCOMPARE(scalar(gen(w), QStringLiteral("SELECT frq1 FROM COM WHERE capt = 'LSGG'")).toDouble(), 118.7);
+    QCOMPARE(scalar(gen(w), QStringLiteral("SELECT cnam FROM COM WHERE capt = 'LSGG'")).toString(),
+             QStringLiteral("GENEVE TOUR"));
+    QCOMPARE(rows(gen(w), "COM", "capt", key), 1);
+    QCOMPARE(ui->leCom_frq1->value(), 118.1);
+    QCOMPARE(ui->btnComSubmit->styleSheet(), kDirty);
+}
+
+void TestAirportForms::emptyColumnsShowEmptyFields_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QVariant>("first"); // the first runway's value, shown before
+    QTest::addColumn<QString>("typed");  // what the user then types into the empty field
+    QTest::addColumn<QVariant>("stored");
+
+    QTest::newRow("magnetic heading, read-only") << "leRwy_rhmh"
+                                                 << "rhmh" << QVariant(262.5) << "" << QVariant();
+    QTest::newRow("width") << "leRwy_rwid"
+                           << "rwid" << QVariant(150) << "80" << QVariant(80);
+    QTest::newRow("width typed as the box's minimum") << "leRwy_rwid"
+                                                      << "rwid" << QVariant(150) << "0" << QVariant(0);
+    QTest::newRow("high end elevation") << "leRwy_rhht"
+                                        << "rhht" << QVariant(392.0) << "420" << QVariant(420.0);
+    QTest::newRow("high end number") << "leRwy_rhid"
+                                     << "rhid" << QVariant("26R") << "27" << QVariant("27");
+}
+
+void TestAirportForms::emptyColumnsShowEmptyFields()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, column);
+    QFETCH(QVariant, first);
+    QFETCH(QString, typed);
+    QFETCH(QVariant, stored);
+    CTestInstall install;
+    CPromptRecorder prompts;
+    Window w;
+    Ui::MainWindow* ui = w.ui;
+    const QStringList nseqs =
+        TestSql::column(gen(w), QStringLiteral("SELECT nseq FROM RWY WHERE rapt = 'LFPG' ORDER BY rowid"));
+    QCOMPARE(nseqs.size(), 2);
+    const QString set = QStringLiteral("UPDATE RWY SET %1 = ? WHERE nseq = ?").arg(column);
+    QVERIFY(exec(gen(w), set, {first, nseqs.at(0)}));
+    QVERIFY(exec(gen(w), set, {QVariant(), nseqs.at(1)}));
+    const QString isNull = QStringLiteral("SELECT %1 IS NULL FROM RWY WHERE nseq = ?").arg(column);
+
+    w.sShowAptProperties(QStringLiteral("LFPG"));
+    QWidget* editor = w.findChild<QWidget*>(field);
+    QVERIFY(editor);
+    auto* box = qobject_cast<QAbstractSpinBox*>(editor);
+    auto* line = qobject_cast<QLineEdit*>(editor);
+    QVERIFY(box || line);
+    auto shown = [&] { return box ? box->text().trimmed() : line->text(); };
+    auto shownValue = [&] { return box ? editor->property("value") : QVariant(line->text()); };
+    QCOMPARE(cell(w.airport->rwyModel, 0, RwyNseq).toString(), nseqs.at(0));
+    QCOMPARE(shownValue().toString(), first.toString());
+
+    // The runway without a value shows none, not the one of the runway shown before.
+    ui->cbRwyList->setCurrentIndex(1);
+    QCOMPARE(shown(), QString());
+    // Passing through the field, or writing the whole form back, leaves the column empty.
+    leaveField(w.airport->rwyMapper, editor);
+    w.airport->rwyMapper->submit();
+    QVERIFY(cell(w.airport->rwyModel, 1, w.airport->rwyMapper->mappedSection(editor)).isNull());
+    ui->btnRwySubmit->click();
+    QCOMPARE(scalar(gen(w), isNull, {nseqs.at(1)}).toInt(), 1);
+
+    // The first runway shows its value again.
+    ui->cbRwyList->setCurrentIndex(0);
+    QCOMPARE(shownValue().toString(), first.toString());
+    QVERIFY(!shown().isEmpty());
+    if (typed.isEmpty()) {
+        QVERIFY(prompts.asked.isEmpty());
+        return;
+    }
+
+    // What the user types into the empty field is written, the box's minimum included.
+    ui->cbRwyList->setCurrentIndex(1);
+    QLineEdit* text = box ? box->findChild<QLineEdit*>() : line;
+    QVERIFY(text);
+    QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(text, typed);
+    leaveField(w.airport->rwyMapper, editor);
+    ui->btnRwySubmit->click();
+    QCOMPARE(scalar(gen(w), isNull, {nseqs.at(1)}).toInt(), 0);
+    QCOMPARE(scalar(gen(w), QStringLiteral("SELECT %1 FROM RWY WHERE nseq = ?").arg(column), {nseqs.at(1)})
+                 .toString(),
+             stored.toString());
     QVERIFY(prompts.asked.isEmpty());
 }
 
