@@ -187,6 +187,22 @@ Do you want to go on?</translation>
         <source>E</source>
         <translation>E</translation>
     </message>
+    <message>
+        <source>Saisie incorrecte</source>
+        <translation>Invalid entry</translation>
+    </message>
+    <message>
+        <source>La latitude &quot;%1&quot; n&apos;est pas valable.
+Saisissez une valeur entre %2 et %3.</source>
+        <translation>The latitude &quot;%1&quot; is not valid.
+Enter a value between %2 and %3.</translation>
+    </message>
+    <message>
+        <source>La longitude &quot;%1&quot; n&apos;est pas valable.
+Saisissez une valeur entre %2 et %3.</source>
+        <translation>The longitude &quot;%1&quot; is not valid.
+Enter a value between %2 and %3.</translation>
+    </message>
 </context>
 <context>
     <name>CDialogOption</name>

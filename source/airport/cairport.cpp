@@ -86,6 +86,14 @@ QString runwayId(double magneticHeading)
     return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
 }
 
+// The letter that tells parallel runways apart ends an end's id: "17L" and "35R" are one runway, the
+// left one of a pair. Renumbering an end keeps it.
+QString parallelLetter(const QString& endId)
+{
+    const QString last = endId.right(1).toUpper();
+    return last.size() == 1 && QStringLiteral("LRC").contains(last) ? last : QString();
+}
+
 QString number8(double value)
 {
     return QString::number(value, 'f', 8);
@@ -735,8 +743,8 @@ void CAirport::updateQFU(const QString& endId)
         const double dy = latO - latD;
         const double h = (dx == 0.0 && dy == 0.0) ? 90.0 : degreesZeroTo360(std::atan2(dx, dy) / kDegToRad);
         const double low = h < 180.0 ? h : h - 180.0;
-        const QString lowId = runwayId(low + mag);
-        const QString highId = runwayId(low + 180.0 + mag);
+        const QString lowId = runwayId(low + mag) + parallelLetter(text(rwyModel, row, RwyRlid));
+        const QString highId = runwayId(low + 180.0 + mag) + parallelLetter(text(rwyModel, row, RwyRhid));
         qDebug() << "CAirport::updateQFU" << highId << lowId << h; // qDebug puts each id in quotes
 
         setCell(rwyModel, row, RwyRlid, lowId);

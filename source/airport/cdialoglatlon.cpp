@@ -1,8 +1,11 @@
 #include "cdialoglatlon.h"
 
 #include "angles.h"
+#include "cuserprompt.h"
 #include "ui_cdialoglatlon.h"
 
+#include <QLineEdit>
+#include <QLocale>
 #include <QSignalBlocker>
 
 #include <algorithm>
@@ -21,6 +24,35 @@ double readArcsec(const QString& text)
     return ok && std::isfinite(v) ? v : 0.0;
 }
 
+// A number as the user types it: with the decimal point, or in the user's own language.
+bool readNumber(QString text, double* value)
+{
+    text = text.trimmed();
+    bool ok = false;
+    double v = text.toDouble(&ok);
+    if (!ok)
+        v = QLocale().toDouble(text, &ok);
+    if (!ok || !std::isfinite(v))
+        return false;
+    *value = v;
+    return true;
+}
+
+// The degree fields show their sign after the number; typing it back is no error.
+QString withoutDegreeSign(const QString& text)
+{
+    QString t = text.trimmed();
+    if (t.endsWith(QChar(0x00B0)))
+        t.chop(1);
+    return t;
+}
+
+double readDegreesAsArcsec(const QString& text)
+{
+    const double v = readArcsec(withoutDegreeSign(text)) * 3600.0;
+    return std::isfinite(v) ? v : 0.0;
+}
+
 QString arcsecText(double arcsec)
 {
     return QStringLiteral("%1").arg(arcsec, 0, 'f', 2);
@@ -36,6 +68,10 @@ QString degreeText(double degrees)
 CDialogLatLon::CDialogLatLon(QWidget* parent) : QDialog(parent), ui(new Ui::CDialogLatLon)
 {
     ui->setupUi(this);
+    for (QLineEdit* field : {ui->edLat, ui->edLat_2})
+        connect(field, &QLineEdit::textEdited, this, [this, field] { m_typedLat = field; });
+    for (QLineEdit* field : {ui->edLon, ui->edLon_2})
+        connect(field, &QLineEdit::textEdited, this, [this, field] { m_typedLon = field; });
 }
 
 CDialogLatLon::~CDialogLatLon()
@@ -50,17 +86,18 @@ void CDialogLatLon::setLatLon(double latArcsec, double lonArcsec)
     m_givenLat = latArcsec;
     m_givenLon = lonArcsec;
 
+    showLatitude();
+    showLongitude();
+}
+
+void CDialogLatLon::showLatitude()
+{
     // Filling the boxes one after the other must not rebuild the position from boxes that still
     // hold the previous one, even when one of them has the focus.
     const QSignalBlocker blockNS(ui->cbNS);
     const QSignalBlocker blockLatDeg(ui->sbLatDeg);
     const QSignalBlocker blockLatMin(ui->sbLatMin);
     const QSignalBlocker blockLatSec(ui->sbLatSec);
-    const QSignalBlocker blockEW(ui->cbEW);
-    const QSignalBlocker blockLonDeg(ui->sbLonDeg);
-    const QSignalBlocker blockLonMin(ui->sbLonMin);
-    const QSignalBlocker blockLonSec(ui->sbLonSec);
-
     showLatText();
     double latDeg = lat / 3600.0;
     if (latDeg > 0.0) {
@@ -70,7 +107,14 @@ void CDialogLatLon::setLatLon(double latArcsec, double lonArcsec)
         latDeg = -latDeg;
     }
     showDms(latDeg, ui->sbLatDeg, ui->sbLatMin, ui->sbLatSec);
+}
 
+void CDialogLatLon::showLongitude()
+{
+    const QSignalBlocker blockEW(ui->cbEW);
+    const QSignalBlocker blockLonDeg(ui->sbLonDeg);
+    const QSignalBlocker blockLonMin(ui->sbLonMin);
+    const QSignalBlocker blockLonSec(ui->sbLonSec);
     showLonText();
     double lonDeg = arcsecPlusMinusHalfTurn(lon) / 3600.0;
     if (lonDeg > 0.0) {
@@ -80,6 +124,72 @@ void CDialogLatLon::setLatLon(double latArcsec, double lonArcsec)
         lonDeg = -lonDeg;
     }
     showDms(lonDeg, ui->sbLonDeg, ui->sbLonMin, ui->sbLonSec);
+}
+
+void CDialogLatLon::accept()
+{
+    // Both halves are read before either is taken, so a refusal leaves the position as it was.
+    double typedLat = lat;
+    double typedLon = lon;
+    if (!readTypedLat(&typedLat) || !readTypedLon(&typedLon))
+        return;
+    if (m_typedLat) {
+        lat = typedLat;
+        showLatitude();
+    }
+    if (m_typedLon) {
+        lon = typedLon;
+        showLongitude();
+    }
+    QDialog::accept();
+}
+
+bool CDialogLatLon::refuseTyped(QLineEdit* field, const QString& message)
+{
+    CUserPrompt::warning(this, tr("Saisie incorrecte"), message);
+    field->setFocus();
+    field->selectAll();
+    return false;
+}
+
+bool CDialogLatLon::readTypedLat(double* arcsec)
+{
+    QLineEdit* field = m_typedLat;
+    if (!field)
+        return true;
+    const bool degrees = field == ui->edLat_2;
+    double v = 0.0;
+    const bool number = readNumber(degrees ? withoutDegreeSign(field->text()) : field->text(), &v);
+    const double typed = degrees ? v * 3600.0 : v;
+    if (!number || !(std::fabs(typed) <= poleArcsec)) {
+        return refuseTyped(
+            field, tr("La latitude \"%1\" n'est pas valable.\nSaisissez une valeur entre %2 et %3.")
+                       .arg(field->text(), degrees ? QStringLiteral("-90°") : QStringLiteral("-324000"),
+                            degrees ? QStringLiteral("90°") : QStringLiteral("324000")));
+    }
+    *arcsec = typed;
+    return true;
+}
+
+bool CDialogLatLon::readTypedLon(double* arcsec)
+{
+    QLineEdit* field = m_typedLon;
+    if (!field)
+        return true;
+    const bool degrees = field == ui->edLon_2;
+    double v = 0.0;
+    const bool number = readNumber(degrees ? withoutDegreeSign(field->text()) : field->text(), &v);
+    const double typed = degrees ? v * 3600.0 : v;
+    const double limit = degrees ? kArcsecPerHalfTurn : kArcsecPerTurn;
+    if (!number || !(std::fabs(typed) <= limit)) {
+        return refuseTyped(
+            field, tr("La longitude \"%1\" n'est pas valable.\nSaisissez une valeur entre %2 et %3.")
+                       .arg(field->text(), degrees ? QStringLiteral("-180°") : QStringLiteral("-1296000"),
+                            degrees ? QStringLiteral("180°") : QStringLiteral("1296000")));
+    }
+    // West is stored beyond the half turn, as the records hold it.
+    *arcsec = typed < 0.0 ? typed + kArcsecPerTurn : typed + 0.0;
+    return true;
 }
 
 void CDialogLatLon::reject()
@@ -99,12 +209,14 @@ void CDialogLatLon::showDms(double degrees, QSpinBox* deg, QSpinBox* min, QDoubl
 
 void CDialogLatLon::showLatText()
 {
+    m_typedLat = nullptr;
     ui->edLat->setText(arcsecText(lat));
     ui->edLat_2->setText(degreeText(lat / 3600.0));
 }
 
 void CDialogLatLon::showLonText()
 {
+    m_typedLon = nullptr;
     ui->edLon->setText(arcsecText(lon));
     ui->edLon_2->setText(degreeText(arcsecPlusMinusHalfTurn(lon) / 3600.0));
 }
@@ -153,18 +265,22 @@ void CDialogLatLon::on_sbLonSec_valueChanged(double sec)
     updateLon(std::abs(ui->sbLonDeg->value()) * 3600.0 + ui->sbLonMin->value() * 60.0 + sec);
 }
 
+// A hemisphere change takes the magnitude typed last, in arc-seconds or in degrees.
+
 void CDialogLatLon::on_cbEW_currentIndexChanged(int)
 {
     if (!ui->cbEW->hasFocus())
         return;
-    updateLon(readArcsec(ui->edLon->text()));
+    updateLon(m_typedLon == ui->edLon_2 ? readDegreesAsArcsec(ui->edLon_2->text())
+                                        : readArcsec(ui->edLon->text()));
 }
 
 void CDialogLatLon::on_cbNS_currentIndexChanged(int)
 {
     if (!ui->cbNS->hasFocus())
         return;
-    updateLat(readArcsec(ui->edLat->text()));
+    updateLat(m_typedLat == ui->edLat_2 ? readDegreesAsArcsec(ui->edLat_2->text())
+                                        : readArcsec(ui->edLat->text()));
 }
 
 void CDialogLatLon::updateLat(double arcsec)

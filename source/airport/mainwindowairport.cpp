@@ -662,19 +662,37 @@ void MainWindow::on_leIls_freq_valueChanged(double)
 
 // ---- Choosing, creating and deleting an airport ----
 
+bool MainWindow::hasUnsavedAirportEdits() const
+{
+    if (!airport || !airport->aptModel)
+        return false;
+    // A position dragged on the map goes into a model's cache without a flag; it is an edit all the
+    // same.
+    return airport->aptDirty || airport->comDirty || airport->rwyDirty || airport->ilsDirty ||
+           airport->aptModel->isDirty() || airport->comModel->isDirty() || airport->rwyModel->isDirty() ||
+           airport->ilsModel->isDirty();
+}
+
 bool MainWindow::confirmCloseAirport()
 {
-    if (!airport->aptDirty && !airport->comDirty && !airport->rwyDirty && !airport->ilsDirty)
+    if (!hasUnsavedAirportEdits())
         return false;
+    // Each button does what it says; the default keeps everything as it is.
     const QMessageBox::StandardButton answer = CUserPrompt::warning(
         nullptr, QStringLiteral("Attention"),
         tr("Des modifications ont été effectuées.\nEtes vous sur de fermer %1 ?\n").arg(airport->iden),
-        QMessageBox::Ok | QMessageBox::SaveAll | QMessageBox::Discard, QMessageBox::Discard);
+        QMessageBox::SaveAll | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Cancel);
     switch (answer) {
-    case QMessageBox::Ok:
+    case QMessageBox::Discard:
         return false;
     case QMessageBox::SaveAll: {
         commitFocusedField();
+        // As "Enregistre tout": an airport without its ICAO code is not saved, and nothing goes.
+        if (ui->leApt_iden->text().isEmpty()) {
+            CUserPrompt::warning(nullptr, tr("Saisie incomplète"),
+                                 tr("Vous devez saisir le code OACI avant de sauvegarder."));
+            return true;
+        }
         const bool saved = airport->submitAllApt();
         showFirstRecords();
         if (!saved)
@@ -683,7 +701,7 @@ bool MainWindow::confirmCloseAirport()
         return false;
     }
     default:
-        // Discard, and a box closed without an answer: the airport stays with its changes.
+        // Cancel, and a box closed without an answer: the airport stays with its changes.
         return true;
     }
 }
@@ -732,8 +750,9 @@ void MainWindow::sShowAptProperties(QString name)
     const double lonD = cell(airport->aptModel, 0, AptAlon).toDouble() / 3600.0;
     centerGoogleMap(latD, lonD, MapType::Map2D);
     centerGoogleMap(latD, lonD, MapType::Map3D);
+    // The 2D page keeps the zoom init2DView paired with the plan's scale; another zoom there would
+    // draw the plan at the wrong size over its map.
     evaluateJavaScript(QStringLiteral("map.setZoom(14);"), MapType::Map3D);
-    evaluateJavaScript(QStringLiteral("map.setZoom(14);"), MapType::Map2D);
     ui->tabWScene->setCurrentIndex(0);
 }
 
@@ -797,6 +816,8 @@ void MainWindow::sMapNewApt(double latD, double lonD)
     // The plan of the previous airport must not stay under the new one.
     clear2DScene();
     airport->newApt(key, ident, latD, lonD);
+    // The new airport is the current one on the map too, before its marker is made draggable.
+    airport->setLastApt();
     ui->toolBox->setCurrentIndex(2);
     airport->setEditable(true);
     airport->refreshRwy();
@@ -844,6 +865,9 @@ void MainWindow::on_btnAptDel_clicked()
     enableAptExportButtons(false);
     airport->refreshRwy();
     updateSubmitStyles();
+    // The map shows the country as the database now holds it, and no current airport.
+    sReadDataSQL();
+    airport->setLastApt();
 }
 
 // ---- Position dialog ----

@@ -20,8 +20,10 @@
 #include "ui_cview3dprop.h"
 #include "ui_mainwindow.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDataWidgetMapper>
 #include <QDateTime>
 #include <QDebug>
 #include <QFileInfo>
@@ -36,6 +38,7 @@
 #include <QTransform>
 #include <QUrl>
 #include <QWebFrame>
+#include <QWebView>
 
 #include <cmath>
 
@@ -71,6 +74,16 @@ bool pageNumber(const QVariant& value, double* number)
         return false;
     *number = n;
     return true;
+}
+
+// A map view shows its own page file and nothing dropped on it: a dropped link or file would
+// replace the page.
+void showOwnPage(QWebView* view, const QUrl& url)
+{
+    auto* page = new myWebPage;
+    view->setPage(page);
+    view->setAcceptDrops(false);
+    page->loadOwnPage(url);
 }
 
 bool finite(std::initializer_list<double> values)
@@ -120,10 +133,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     taxiScene->setSceneRect(-30000, -30000, 60000, 60000);
 
     const QString programDir = QCoreApplication::applicationDirPath();
-    ui->map2D->setPage(new myWebPage);
-    ui->map2D->load(QUrl::fromLocalFile(programDir + CStartup::map2DPage()));
-    ui->map3D->setPage(new myWebPage);
-    ui->map3D->load(QUrl::fromLocalFile(programDir + CStartup::map3DPage(CStartup::systemLanguage())));
+    showOwnPage(ui->map2D, QUrl::fromLocalFile(programDir + CStartup::map2DPage()));
+    showOwnPage(ui->map3D, QUrl::fromLocalFile(programDir + CStartup::map3DPage(CStartup::systemLanguage())));
 
     settings->swProperties = ui->swProperties;
     settings->viewEdgeProp = new CViewEdgeProp;
@@ -236,6 +247,15 @@ MainWindow::~MainWindow()
     delete countryModel;
 }
 
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    if (confirmCloseAirport()) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
+}
+
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (editPositionOnPress(watched, event))
@@ -343,7 +363,12 @@ void MainWindow::sEvaluateJS(QString script, int mapType)
 
 void MainWindow::sPopulateJavaScriptWindowObject()
 {
-    ui->map3D->page()->mainFrame()->addToJavaScriptWindowObject(QStringLiteral("Scenery"), bridge);
+    // The bridge creates airports and moves records: it goes to the program's own page only,
+    // should anything else ever come to be shown in the view.
+    auto* page = qobject_cast<myWebPage*>(ui->map3D->page());
+    QWebFrame* frame = ui->map3D->page()->mainFrame();
+    if (page && page->isOwnPage(frame->url()))
+        frame->addToJavaScriptWindowObject(QStringLiteral("Scenery"), bridge);
 }
 
 void MainWindow::sReceiveData(QString msg)
@@ -401,8 +426,14 @@ void MainWindow::sRwyDrag(QString name, double latD, double lonD)
 
 void MainWindow::sRwyDragEnd(QString name)
 {
-    if (airport)
-        airport->updateQFU(name);
+    if (!airport || !airport->rwyMapper)
+        return;
+    airport->updateQFU(name);
+    // The renumbering moved the runway and ILS forms to their first rows; the lists follow them,
+    // and the submit buttons show what now waits to be saved.
+    ui->cbRwyList->setCurrentIndex(airport->rwyMapper->currentIndex());
+    ui->cbILSList->setCurrentIndex(airport->ilsMapper->currentIndex());
+    updateSubmitStyles();
 }
 
 void MainWindow::sMapMoveScene(double latS, double lonS, double latD, double lonD)

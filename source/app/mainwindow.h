@@ -11,6 +11,7 @@ class CScenery3D;
 class CSceneryBridge;
 class CSceneryGlobalVar;
 class CTaxiScene;
+class QCloseEvent;
 class QComboBox;
 class QGraphicsItem;
 class QLabel;
@@ -39,6 +40,11 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+protected:
+    // Unsaved airport edits are asked about before the window goes.
+    void closeEvent(QCloseEvent* event) override;
+
+public:
     // Runs a script in the page that mapType names and returns what its last expression yields;
     // any other mapType runs nothing and returns an invalid value.
     QVariant evaluateJavaScript(const QString& script, int mapType);
@@ -255,6 +261,9 @@ private:
     void importCsvFile();
 
     // ---- Airport records: forms, choice, creation, deletion (mainwindowairport.cpp) ----
+    bool hasUnsavedAirportEdits() const;
+    // Asks what becomes of unsaved airport edits before the airport or the window goes: true when
+    // the caller must stop.
     bool confirmCloseAirport();
     void updateSubmitStyles();
     void markAptDirty();

@@ -2,6 +2,7 @@
 #include "cdialoglatlon.h"
 #include "ciodatabase.h"
 #include "cpromptrecorder.h"
+#include "cscenerybridge.h"
 #include "csceneryglobalvar.h"
 #include "ctaxiscene.h"
 #include "ctestinstall.h"
@@ -10,8 +11,10 @@
 #include "planprojection.h"
 #include "ui_mainwindow.h"
 
+#include <QComboBox>
 #include <QDataWidgetMapper>
 #include <QFile>
+#include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -151,6 +154,14 @@ private slots:
     void importRefreshesTheShownAirport();
     void emptyColumnsShowEmptyFields_data();
     void emptyColumnsShowEmptyFields();
+
+    // Leaving the airport or the window, the map's own edits and the position dialog's text.
+    void closingTheWindow_data();
+    void closingTheWindow();
+    void runwayDragOnTheMap_data();
+    void runwayDragOnTheMap();
+    void typedPositionReachesTheRecord_data();
+    void typedPositionReachesTheRecord();
 
 private:
     // Closes any modal dialog that would otherwise hang the test, and remembers its title.
@@ -294,10 +305,10 @@ void TestAirportForms::closeQuestion_data()
 
     const QString stored = QStringLiteral("Paris Charles de Gaulle");
     const QString edited = QStringLiteral("Roissy");
-    QTest::newRow("Ok drops the changes") << true << int(QMessageBox::Ok) << "LFLL" << stored;
+    QTest::newRow("Discard drops the changes") << true << int(QMessageBox::Discard) << "LFLL" << stored;
     QTest::newRow("Save All saves them") << true << int(QMessageBox::SaveAll) << "LFLL" << edited;
-    QTest::newRow("Discard keeps the airport") << true << int(QMessageBox::Discard) << "LFPG" << stored;
-    QTest::newRow("the default is Discard") << false << 0 << "LFPG" << stored;
+    QTest::newRow("Cancel keeps the airport") << true << int(QMessageBox::Cancel) << "LFPG" << stored;
+    QTest::newRow("the default is Cancel") << false << 0 << "LFPG" << stored;
 }
 
 void TestAirportForms::closeQuestion()
@@ -323,8 +334,8 @@ void TestAirportForms::closeQuestion()
     QCOMPARE(q.title, QStringLiteral("Attention"));
     QCOMPARE(q.text,
              QStringLiteral("Des modifications ont été effectuées.\nEtes vous sur de fermer LFPG ?\n"));
-    QCOMPARE(q.buttons, QMessageBox::Ok | QMessageBox::SaveAll | QMessageBox::Discard);
-    QCOMPARE(q.defaultButton, QMessageBox::Discard);
+    QCOMPARE(q.buttons, QMessageBox::SaveAll | QMessageBox::Discard | QMessageBox::Cancel);
+    QCOMPARE(q.defaultButton, QMessageBox::Cancel);
 
     QCOMPARE(w.airport->iden, idenAfter);
     QCOMPARE(scalar(gen(w), QStringLiteral("SELECT name FROM APT WHERE ukey = 'LFPG'")).toString(),
@@ -998,6 +1009,19 @@ QString exchangeBlock(const QSqlDatabase& db, const char* table, const QString& 
 
 } // namespace
 
+// ---- Leaving the airport or the window, the map's own edits, the position dialog's text ----
+
+namespace {
+
+enum { AptAlatColumn = 9, RwyRhidColumn = 13, RwyRlidColumn = 42 };
+
+QString storedText(const MainWindow& w, const QString& sql)
+{
+    return scalar(gen(w), sql).toString();
+}
+
+} // namespace
+
 void TestAirportForms::editedKeyFromTheForm_data()
 {
     QTest::addColumn<QString>("typed");
@@ -1199,6 +1223,234 @@ void TestAirportForms::emptyColumnsShowEmptyFields()
                  .toString(),
              stored.toString());
     QVERIFY(prompts.asked.isEmpty());
+}
+
+void TestAirportForms::closingTheWindow_data()
+{
+    // "none", "name" typed in the form, "icao" code cleared, "moved" on the map
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<bool>("saveFails");
+    QTest::addColumn<QList<int>>("answers");
+    QTest::addColumn<bool>("closes");
+    QTest::addColumn<QString>("storedName");
+
+    const QString stored = QStringLiteral("Paris Charles de Gaulle");
+    const QList<int> none;
+    QTest::newRow("nothing to lose: no question") << "none" << false << none << true << stored;
+    QTest::newRow("Cancel keeps the window and the edits")
+        << "name" << false << QList<int>{QMessageBox::Cancel} << false << stored;
+    QTest::newRow("the default keeps the window") << "name" << false << none << false << stored;
+    QTest::newRow("Save All saves, then closes")
+        << "name" << false << QList<int>{QMessageBox::SaveAll} << true << "Roissy";
+    QTest::newRow("Discard closes without saving")
+        << "name" << false << QList<int>{QMessageBox::Discard} << true << stored;
+    QTest::newRow("a failed save keeps the window")
+        << "name" << true << QList<int>{QMessageBox::SaveAll, QMessageBox::Ok} << false << stored;
+    QTest::newRow("Save All without an ICAO code keeps the window")
+        << "icao" << false << QList<int>{QMessageBox::SaveAll, QMessageBox::Ok} << false << stored;
+    QTest::newRow("the airport moved on the map is asked about")
+        << "moved" << false << QList<int>{QMessageBox::Cancel} << false << stored;
+}
+
+void TestAirportForms::closingTheWindow()
+{
+    QFETCH(QString, edit);
+    QFETCH(bool, saveFails);
+    QFETCH(QList<int>, answers);
+    QFETCH(bool, closes);
+    QFETCH(QString, storedName);
+    CTestInstall install;
+    CPromptRecorder prompts;
+    const bool quitOnClose = QApplication::quitOnLastWindowClosed();
+    QApplication::setQuitOnLastWindowClosed(false);
+    Window w;
+    Ui::MainWindow* ui = w.ui;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.sShowAptProperties(QStringLiteral("LFPG"));
+    const QString alatSql = QStringLiteral("SELECT alat FROM APT WHERE ukey = 'LFPG'");
+    const QString alatBefore = storedText(w, alatSql);
+    if (edit == QLatin1String("name")) {
+        ui->leApt_name->setText(QStringLiteral("Roissy"));
+        leaveField(w.airport->aptMapper, ui->leApt_name);
+    } else if (edit == QLatin1String("icao")) {
+        ui->leApt_iden->clear();
+        leaveField(w.airport->aptMapper, ui->leApt_iden);
+    } else if (edit == QLatin1String("moved")) {
+        // The page moves the airport's marker; the record changes in the cache, and no button shows it.
+        w.findChild<CSceneryBridge*>()->sMoveApt(49.5, 2.5);
+        QCOMPARE(cell(w.airport->aptModel, 0, AptAlatColumn).toDouble(), 49.5 * 3600);
+    }
+    if (saveFails)
+        QVERIFY(exec(gen(w), QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON APT "
+                                            "BEGIN SELECT RAISE(ABORT, 'airports are read-only'); END")));
+    for (int answer : answers)
+        prompts.buttons << QMessageBox::StandardButton(answer);
+
+    QCOMPARE(w.close(), closes);
+    QCOMPARE(w.isVisible(), !closes);
+    if (edit == QLatin1String("none")) {
+        QVERIFY(prompts.asked.isEmpty());
+    } else {
+        QVERIFY(!prompts.asked.isEmpty());
+        const CPromptRecorder::Asked& q = prompts.asked.first();
+        QCOMPARE(q.title, QStringLiteral("Attention"));
+        QCOMPARE(q.text,
+                 QStringLiteral("Des modifications ont été effectuées.\nEtes vous sur de fermer LFPG ?\n"));
+        QCOMPARE(q.buttons, QMessageBox::SaveAll | QMessageBox::Discard | QMessageBox::Cancel);
+        QCOMPARE(q.defaultButton, QMessageBox::Cancel);
+        const bool refused = saveFails || edit == QLatin1String("icao");
+        QCOMPARE(prompts.asked.size(), refused ? 2 : 1);
+        if (edit == QLatin1String("icao"))
+            QCOMPARE(prompts.asked.last().title, QStringLiteral("Saisie incomplète"));
+    }
+    QCOMPARE(storedText(w, QStringLiteral("SELECT iden FROM APT WHERE ukey = 'LFPG'")),
+             QStringLiteral("LFPG"));
+    QCOMPARE(storedText(w, QStringLiteral("SELECT name FROM APT WHERE ukey = 'LFPG'")), storedName);
+    QCOMPARE(storedText(w, alatSql), alatBefore);
+    if (!closes) {
+        // Still there to be saved.
+        if (edit == QLatin1String("name") || edit == QLatin1String("icao")) {
+            QCOMPARE(ui->leApt_name->text(),
+                     edit == QLatin1String("name") ? QStringLiteral("Roissy") : storedName);
+            QCOMPARE(ui->btnAptSubmit->styleSheet(), kDirty);
+        } else {
+            QCOMPARE(cell(w.airport->aptModel, 0, AptAlatColumn).toDouble(), 49.5 * 3600);
+        }
+    }
+    QApplication::setQuitOnLastWindowClosed(quitOnClose);
+}
+
+void TestAirportForms::runwayDragOnTheMap_data()
+{
+    QTest::addColumn<QString>("airport");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QStringList>("idsBefore"); // low and high end, set in the cache when not empty
+    QTest::addColumn<QString>("dragged");
+    QTest::addColumn<QPointF>("dropped"); // x longitude, y latitude, in degrees
+    QTest::addColumn<QStringList>("idsAfter");
+
+    // The second runway of LFLL is 17L/35R, with 17L at its northern end; the form shows the first.
+    QTest::newRow("17L/35R turned to 18L/36R by its high end")
+        << "LFLL" << 1 << QStringList() << "35R" << QPointF(5.09369, 45.715278) << QStringList{"18L", "36R"};
+    QTest::newRow("17R/35L turned to 16R/34L by its low end")
+        << "LFLL" << 0 << QStringList() << "17R" << QPointF(5.07089, 45.745833) << QStringList{"16R", "34L"};
+    QTest::newRow("a centre runway") << "LFLL" << 1 << QStringList{"17C", "35C"} << "35C"
+                                     << QPointF(5.09369, 45.715278) << QStringList{"18C", "36C"};
+    QTest::newRow("a runway without letters")
+        << "LSGG" << 0 << QStringList() << "22" << QPointF(6.13733, 46.251389) << QStringList{"05", "23"};
+    QTest::newRow("an end the page does not know")
+        << "LFLL" << 1 << QStringList() << "09X" << QPointF(5.09369, 45.715278) << QStringList{"17L", "35R"};
+}
+
+// The page reports a drag of a runway-end marker through its "Scenery" object, then the release.
+void TestAirportForms::runwayDragOnTheMap()
+{
+    QFETCH(QString, airport);
+    QFETCH(int, row);
+    QFETCH(QStringList, idsBefore);
+    QFETCH(QString, dragged);
+    QFETCH(QPointF, dropped);
+    QFETCH(QStringList, idsAfter);
+    CTestInstall install;
+    CPromptRecorder prompts;
+    Window w;
+    Ui::MainWindow* ui = w.ui;
+    CAirport* a = w.airport;
+    w.sShowAptProperties(airport);
+    if (!idsBefore.isEmpty()) {
+        a->rwyModel->setData(a->rwyModel->index(row, RwyRlidColumn), idsBefore.at(0));
+        a->rwyModel->setData(a->rwyModel->index(row, RwyRhidColumn), idsBefore.at(1));
+    }
+    for (QToolButton* b : {ui->btnRwySubmit, ui->btnIlsSubmit, ui->btnSubmitAllApt})
+        QCOMPARE(b->styleSheet(), kClean);
+    QSignalSpy js(a, &CAirport::aEvaluateJS);
+
+    CSceneryBridge* page = w.findChild<CSceneryBridge*>();
+    QVERIFY(page);
+    page->sRwyDrag(dragged, dropped.y(), dropped.x());
+    page->sRwyDragEnd(dragged);
+
+    QCOMPARE(cell(a->rwyModel, row, RwyRlidColumn).toString(), idsAfter.at(0));
+    QCOMPARE(cell(a->rwyModel, row, RwyRhidColumn).toString(), idsAfter.at(1));
+    QCOMPARE(ui->cbRwyList->itemText(row), idsAfter.at(0));
+    QCOMPARE(ui->cbRwyList->currentIndex(), a->rwyMapper->currentIndex());
+    const bool renumbered = dragged != QLatin1String("09X");
+    // What the release changed waits for a submit, and the buttons say so at once.
+    QCOMPARE(ui->btnRwySubmit->styleSheet(), renumbered ? kDirty : kClean);
+    QCOMPARE(ui->btnIlsSubmit->styleSheet(), renumbered ? kDirty : kClean);
+    QCOMPARE(ui->btnSubmitAllApt->styleSheet(), renumbered ? kDirty : kClean);
+    if (renumbered) {
+        const QString markers = scripts(js).join(QLatin1Char('|'));
+        for (const QString& id : idsAfter)
+            QVERIFY2(markers.contains(QStringLiteral(",\"%1\")").arg(id)), qPrintable(markers));
+    } else {
+        QVERIFY(js.isEmpty());
+    }
+    QVERIFY(prompts.asked.isEmpty());
+}
+
+void TestAirportForms::typedPositionReachesTheRecord_data()
+{
+    QTest::addColumn<QString>("pressed");
+    QTest::addColumn<QStringList>("typed"); // field=text, in the order typed
+    QTest::addColumn<double>("lat");
+    QTest::addColumn<double>("lon");
+
+    QTest::newRow("airport in degrees")
+        << "leApt_alat" << QStringList{"edLat_2=45.5", "edLon_2=-0.5"} << 163800.0 << 1294200.0;
+    QTest::newRow("runway end in arc-seconds")
+        << "leRwy_rhlo" << QStringList{"edLon=9300.5"} << -1.0 << 9300.5; // -1: the latitude stays
+}
+
+// The user types the position in the dialog's text fields and presses OK at once.
+void TestAirportForms::typedPositionReachesTheRecord()
+{
+    QFETCH(QString, pressed);
+    QFETCH(QStringList, typed);
+    QFETCH(double, lat);
+    QFETCH(double, lon);
+    CTestInstall install;
+    CPromptRecorder prompts;
+    Window w;
+    w.sShowAptProperties(QStringLiteral("LFPG"));
+    const bool airportPair = pressed.startsWith(QLatin1String("leApt"));
+    QDoubleSpinBox* latBox = airportPair ? w.ui->leApt_alat : w.ui->leRwy_rhla;
+    QDoubleSpinBox* lonBox = airportPair ? w.ui->leApt_alon : w.ui->leRwy_rhlo;
+    if (lat < 0)
+        lat = latBox->value();
+
+    prompts.dialogs << [&](QDialog* d) {
+        d->show();
+        d->activateWindow();
+        if (!QTest::qWaitForWindowActive(d))
+            return int(QDialog::Rejected);
+        for (const QString& action : typed) {
+            auto* field = d->findChild<QLineEdit*>(action.section(QLatin1Char('='), 0, 0));
+            if (!field)
+                return int(QDialog::Rejected);
+            QTest::mouseClick(field, Qt::LeftButton);
+            field->selectAll();
+            QTest::keyClicks(field, action.section(QLatin1Char('='), 1));
+        }
+        QTest::mouseClick(d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        return d->result();
+    };
+    QTest::mousePress(w.findChild<QDoubleSpinBox*>(pressed), Qt::LeftButton);
+    QCOMPARE(prompts.count(QStringLiteral("dialog")), 1);
+    QCOMPARE(prompts.asked.size(), 1);
+
+    QCOMPARE(latBox->value(), lat);
+    QCOMPARE(lonBox->value(), lon);
+    const int row = airportPair ? 0 : w.airport->rwyMapper->currentIndex();
+    QSqlTableModel* model =
+        airportPair ? static_cast<QSqlTableModel*>(w.airport->aptModel) : w.airport->rwyModel;
+    const int latColumn = airportPair ? int(AptAlat) : int(RwyRhla);
+    const int lonColumn = airportPair ? int(AptAlon) : int(RwyRhlo);
+    QCOMPARE(cell(model, row, latColumn).toDouble(), lat);
+    QCOMPARE(cell(model, row, lonColumn).toDouble(), lon);
+    if (airportPair)
+        QCOMPARE(w.settings->refLatS, lat);
 }
 
 QTEST_MAIN(TestAirportForms)

@@ -1,4 +1,5 @@
 #include "cdialoglatlon.h"
+#include "cpromptrecorder.h"
 #include "ctestinstall.h"
 
 #include <QComboBox>
@@ -68,6 +69,11 @@ private slots:
     void answer();
     void execAcceptedUnchanged();
 
+    // A position typed in a text field.
+    void typedThenOk_data();
+    void typedThenOk();
+    void refusedTextCanBeMended();
+
 private:
     static bool showActive(CDialogLatLon& d);
     static bool perform(CDialogLatLon& d, const QString& action);
@@ -111,7 +117,10 @@ bool TestLatLon::perform(CDialogLatLon& d, const QString& action)
     }
     if (auto* ed = qobject_cast<QLineEdit*>(w)) {
         ed->selectAll();
-        QTest::keyClicks(ed, value);
+        if (value.isEmpty())
+            QTest::keyClick(ed, Qt::Key_Backspace);
+        else
+            QTest::keyClicks(ed, value);
         return ed->text() == value;
     }
     return false;
@@ -324,8 +333,11 @@ void TestLatLon::userEdits_data()
     QTest::newRow("typed arc-seconds count at the hemisphere change")
         << 172800.0 << 8000.0 << QStringList{"edLat=200000", "cbNS=1", "edLon=1000", "cbEW=1"} << -200000.0
         << 1295000.0;
-    QTest::newRow("typed arc-seconds alone change nothing")
+    QTest::newRow("typed arc-seconds wait for OK")
         << 172800.0 << 8000.0 << QStringList{"edLat=200000", "edLon=1000"} << 172800.0 << 8000.0;
+    QTest::newRow("typed degrees count at the hemisphere change")
+        << 172800.0 << 8000.0 << QStringList{"edLat_2=30", "cbNS=1", "edLon_2=1.5°", "cbEW=1"} << -108000.0
+        << 1290600.0;
     QTest::newRow("typed latitude beyond the pole")
         << -172800.0 << 8000.0 << QStringList{"edLat=400000", "cbNS=0"} << 324000.0 << 8000.0;
     QTest::newRow("text that is not a number reads 0")
@@ -459,6 +471,129 @@ void TestLatLon::execAcceptedUnchanged()
     QCOMPARE(d.exec(), int(QDialog::Accepted));
     QCOMPARE(d.lat, -172800.0);
     QCOMPARE(d.lon, 1295000.0);
+}
+
+void TestLatLon::typedThenOk_data()
+{
+    QTest::addColumn<QStringList>("typed");
+    QTest::addColumn<QString>("how"); // "click" on OK or "enter" in the field
+    QTest::addColumn<double>("expectedLat");
+    QTest::addColumn<double>("expectedLon");
+    QTest::addColumn<QString>("refusal"); // the message of a refused text, or empty
+
+    // The dialog opens on 48 N, 8000 arc-seconds E.
+    QTest::newRow("arc-seconds of latitude")
+        << QStringList{"edLat=200000"} << "click" << 200000.0 << 8000.0 << "";
+    QTest::newRow("a negative latitude is south, Enter")
+        << QStringList{"edLat=-200000.5"} << "enter" << -200000.5 << 8000.0 << "";
+    QTest::newRow("degrees of latitude")
+        << QStringList{"edLat_2=-45.5"} << "click" << -163800.0 << 8000.0 << "";
+    QTest::newRow("degrees with their sign, Enter")
+        << QStringList{"edLat_2=45.5°"} << "enter" << 163800.0 << 8000.0 << "";
+    QTest::newRow("stored west arc-seconds")
+        << QStringList{"edLon=1295000"} << "click" << 172800.0 << 1295000.0 << "";
+    QTest::newRow("negative arc-seconds are west")
+        << QStringList{"edLon=-1000"} << "enter" << 172800.0 << 1295000.0 << "";
+    QTest::newRow("degrees west") << QStringList{"edLon_2=-0.5"} << "click" << 172800.0 << 1294200.0 << "";
+    QTest::newRow("both halves") << QStringList{"edLat=3600", "edLon_2=2.5"} << "click" << 3600.0 << 9000.0
+                                 << "";
+    QTest::newRow("the field typed last counts")
+        << QStringList{"edLat=3600", "edLat_2=2"} << "click" << 7200.0 << 8000.0 << "";
+    QTest::newRow("a later box edit replaces the typed text")
+        << QStringList{"edLat=3600", "sbLatMin=30"} << "click" << 174600.0 << 8000.0 << "";
+
+    const QString latRefused =
+        QStringLiteral("La latitude \"%1\" n'est pas valable.\nSaisissez une valeur entre %2 et %3.");
+    const QString lonRefused =
+        QStringLiteral("La longitude \"%1\" n'est pas valable.\nSaisissez une valeur entre %2 et %3.");
+    QTest::newRow("latitude beyond the pole") << QStringList{"edLat=324000.5"} << "click" << 172800.0
+                                              << 8000.0 << latRefused.arg("324000.5", "-324000", "324000");
+    QTest::newRow("degrees beyond the pole, Enter") << QStringList{"edLat_2=-91"} << "enter" << 172800.0
+                                                    << 8000.0 << latRefused.arg("-91", "-90°", "90°");
+    QTest::newRow("empty latitude") << QStringList{"edLat="} << "click" << 172800.0 << 8000.0
+                                    << latRefused.arg("", "-324000", "324000");
+    QTest::newRow("longitude that is no number") << QStringList{"edLon=abc"} << "click" << 172800.0 << 8000.0
+                                                 << lonRefused.arg("abc", "-1296000", "1296000");
+    QTest::newRow("infinite longitude") << QStringList{"edLon=inf"} << "enter" << 172800.0 << 8000.0
+                                        << lonRefused.arg("inf", "-1296000", "1296000");
+    QTest::newRow("degrees of longitude beyond a half turn")
+        << QStringList{"edLon_2=180.5"} << "click" << 172800.0 << 8000.0
+        << lonRefused.arg("180.5", "-180°", "180°");
+    QTest::newRow("a good latitude and a bad longitude")
+        << QStringList{"edLat=3600", "edLon_2=x"} << "click" << 172800.0 << 8000.0
+        << lonRefused.arg("x", "-180°", "180°");
+}
+
+// Typing a position and pressing OK at once, as a user does: the typed text is the answer, or the
+// dialog says why it is not and stays open.
+void TestLatLon::typedThenOk()
+{
+    QFETCH(QStringList, typed);
+    QFETCH(QString, how);
+    QFETCH(double, expectedLat);
+    QFETCH(double, expectedLon);
+    QFETCH(QString, refusal);
+    CTestInstall install(false);
+    CPromptRecorder prompts;
+    CDialogLatLon d;
+    LatLonWidgets w(d);
+    QVERIFY(w.complete());
+    QVERIFY(showActive(d));
+    d.setLatLon(172800.0, 8000.0);
+    for (const QString& action : typed)
+        QVERIFY2(perform(d, action), qPrintable(action));
+    QWidget* lastTyped = QApplication::focusWidget();
+
+    if (how == QLatin1String("enter"))
+        QTest::keyClick(lastTyped, Qt::Key_Return);
+    else
+        QTest::mouseClick(w.buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+
+    if (refusal.isEmpty()) {
+        QVERIFY(prompts.asked.isEmpty());
+        QVERIFY(!d.isVisible());
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+    } else {
+        QCOMPARE(prompts.count(QStringLiteral("warning")), 1);
+        QCOMPARE(prompts.asked.first().title, QStringLiteral("Saisie incorrecte"));
+        QCOMPARE(prompts.asked.first().text, refusal);
+        QVERIFY(d.isVisible());
+        // The refused field is the one to mend.
+        auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        QVERIFY(field);
+        QVERIFY(refusal.contains(QStringLiteral("\"%1\"").arg(field->text())));
+        QCOMPARE(field->selectedText(), field->text());
+    }
+    // A refused answer takes nothing of what was typed, in either half.
+    QVERIFY2(std::fabs(d.lat - expectedLat) < 1e-6, qPrintable(QString::number(d.lat, 'f', 4)));
+    QVERIFY2(std::fabs(d.lon - expectedLon) < 1e-6, qPrintable(QString::number(d.lon, 'f', 4)));
+}
+
+void TestLatLon::refusedTextCanBeMended()
+{
+    CTestInstall install(false);
+    CPromptRecorder prompts;
+    CDialogLatLon d;
+    LatLonWidgets w(d);
+    QVERIFY(w.complete());
+    QVERIFY(showActive(d));
+    d.setLatLon(-172800.0, 1295000.0);
+    QVERIFY(perform(d, QStringLiteral("edLon_2=200")));
+    QTest::keyClick(w.edLon2, Qt::Key_Return);
+    QVERIFY(d.isVisible());
+    QCOMPARE(prompts.count(QStringLiteral("warning")), 1);
+
+    // The refusal took nothing; the mended text is taken, and the boxes show it.
+    QCOMPARE(d.lon, 1295000.0);
+    QTest::keyClicks(w.edLon2, QStringLiteral("20.25"));
+    QTest::mouseClick(w.buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    QVERIFY(!d.isVisible());
+    QCOMPARE(d.result(), int(QDialog::Accepted));
+    QCOMPARE(d.lat, -172800.0);
+    QCOMPARE(d.lon, 72900.0);
+    QCOMPARE(boxesText(w.cbEW, w.sbLonDeg, w.sbLonMin, w.sbLonSec), QStringLiteral("E 20 15 0.00"));
+    QCOMPARE(w.edLon->text(), QStringLiteral("72900.00"));
+    QCOMPARE(prompts.asked.size(), 1);
 }
 
 QTEST_MAIN(TestLatLon)

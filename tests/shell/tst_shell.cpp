@@ -15,6 +15,7 @@
 #include "cviewnodeprop.h"
 #include "cviewsignprop.h"
 #include "mainwindow.h"
+#include "maptype.h"
 #include "mywebpage.h"
 #include "planprojection.h"
 #include "ui_mainwindow.h"
@@ -23,6 +24,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QMimeData>
 #include <QPointer>
 #include <QProcess>
 #include <QSettings>
@@ -201,6 +203,16 @@ private slots:
     void translatorByLanguage();
     void programPicksPageAndTranslation_data();
     void programPicksPageAndTranslation();
+
+    // The map pages stay the program's own.
+    void pagesRefuseNavigation_data();
+    void pagesRefuseNavigation();
+    void ownPageFile_data();
+    void ownPageFile();
+
+    // What the pages show of the airport chosen, deleted or created.
+    void airportChoiceKeepsThePlanOnItsMap();
+    void markersFollowDeletionAndCreation();
 
 private:
     // Closes any modal dialog that would otherwise hang the test, and remembers its title.
@@ -1103,6 +1115,226 @@ void TestShell::programPicksPageAndTranslation()
     QCOMPARE(output.contains(QLatin1String("english version loaded")), page == QLatin1String("en"));
     QVERIFY(!output.contains(QLatin1String("bm_scenery"))); // the 2D page's alert is dropped
     QVERIFY(!QFileInfo::exists(QStringLiteral("scenery_debug.log")));
+}
+
+// ---- The map pages stay the program's own ----
+
+namespace {
+
+// A page that would take the "Scenery" object and call it, if it were ever shown in a map view.
+QUrl writeDecoyPage(const CTestInstall& install)
+{
+    const QString path = install.path(QStringLiteral("decoy.html"));
+    QFile html(path);
+    if (!html.open(QIODevice::WriteOnly))
+        return QUrl();
+    html.write("<html><body><script>var decoy = true;"
+               "if (window.Scenery) Scenery.sSomething('decoy reached the bridge');"
+               "</script></body></html>");
+    return QUrl::fromLocalFile(path);
+}
+
+// Drops the mime data at a point of the window as the window system does: on the widget under the
+// point, or the first of its parents that takes drops; returns that widget, or null.
+QWidget* dropAt(QWidget* window, QPoint pos, QMimeData* data)
+{
+    QWidget* target = window->childAt(pos);
+    while (target && !target->acceptDrops())
+        target = target->parentWidget();
+    if (!target)
+        return nullptr;
+    const QPoint local = target->mapFrom(window, pos);
+    QDragEnterEvent enter(local, Qt::CopyAction | Qt::LinkAction, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &enter);
+    QDragMoveEvent move(local, Qt::CopyAction | Qt::LinkAction, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &move);
+    QDropEvent drop(local, Qt::CopyAction | Qt::LinkAction, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &drop);
+    return target;
+}
+
+} // namespace
+
+void TestShell::pagesRefuseNavigation_data()
+{
+    QTest::addColumn<int>("mapType");
+    QTest::addColumn<QString>("attempt"); // a script (%1 the decoy's URL as a string), "click" or "drop"
+
+    const struct
+    {
+        const char* name;
+        const char* attempt;
+    } attempts[] = {
+        {"location assigned", "location.href = %1;"},
+        {"location replaced", "location.replace(%1);"},
+        {"form submitted", "var f = document.createElement('form'); f.action = %1; f.method = 'get';"
+                           "document.body.appendChild(f); f.submit();"},
+        {"new window", "window.open(%1);"},
+        {"link clicked", "click"},
+        {"file dropped", "drop"},
+    };
+    for (int mapType : {MapType::Map2D, MapType::Map3D}) {
+        for (const auto& a : attempts)
+            QTest::addRow("%s page, %s", mapType == MapType::Map2D ? "2D" : "3D", a.name)
+                << mapType << QString::fromLatin1(a.attempt);
+    }
+}
+
+void TestShell::pagesRefuseNavigation()
+{
+    QFETCH(int, mapType);
+    QFETCH(QString, attempt);
+
+    CTestInstall install;
+    const QUrl decoy = writeDecoyPage(install);
+    QVERIFY(decoy.isValid());
+    CPromptRecorder prompts;
+    MessageCapture capture;
+    Window win;
+    QVERIFY(win.waitForPages());
+    MainWindow* w = win.w.get();
+    w->resize(1200, 900);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QWebView* view = mapType == MapType::Map3D ? w->ui->map3D : w->ui->map2D;
+    w->ui->tabWScene->setCurrentWidget(mapType == MapType::Map3D ? w->ui->tab3D : w->ui->tab2D);
+    const QUrl own = view->page()->mainFrame()->url();
+    win.js(QStringLiteral("var stillHere = true;"), mapType);
+    QSignalSpy started(view->page(), &QWebPage::loadStarted);
+    const QString decoyText =
+        QString::fromUtf8(QJsonDocument(QJsonArray{decoy.toString()}).toJson(QJsonDocument::Compact))
+            .mid(1)
+            .chopped(1);
+
+    if (attempt == QLatin1String("click")) {
+        // A link over the whole page, clicked where the user would.
+        win.js(QStringLiteral("var a = document.createElement('a'); a.href = %1; a.textContent = 'decoy';"
+                              "a.style.cssText = 'position:fixed;left:0;top:0;right:0;bottom:0;"
+                              "z-index:100000;display:block;background:white';"
+                              "document.body.appendChild(a);")
+                   .arg(decoyText),
+               mapType);
+        QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, view->rect().center());
+    } else if (attempt == QLatin1String("drop")) {
+        QMimeData data;
+        data.setUrls({decoy});
+        data.setText(decoy.toString());
+        const QPoint centre = view->mapTo(w, view->rect().center());
+        QWidget* target = dropAt(w, centre, &data);
+        QVERIFY2(!qobject_cast<QWebView*>(target), "a map view took the drop");
+    } else {
+        win.js(attempt.arg(decoyText), mapType);
+    }
+    // A navigation starts after the script has returned; give it the time to show.
+    QVERIFY(!QTest::qWaitFor([&] { return !started.isEmpty(); }, 1000));
+
+    QCOMPARE(view->page()->mainFrame()->url(), own);
+    QCOMPARE(win.js(QStringLiteral("typeof stillHere"), mapType).toString(), QStringLiteral("boolean"));
+    QVERIFY(!capture.messages().join(QLatin1Char('\n')).contains(QLatin1String("decoy reached")));
+    // The program itself still loads its page.
+    if (mapType == MapType::Map3D) {
+        QVERIFY(win.reload3D());
+        QCOMPARE(win.callFromPage(QStringLiteral("Scenery.sSomething('own page')")), QStringLiteral("ran"));
+    }
+    QVERIFY(prompts.asked.isEmpty());
+}
+
+void TestShell::ownPageFile_data()
+{
+    QTest::addColumn<QUrl>("url");
+    QTest::addColumn<bool>("own");
+
+    const QString page = QStringLiteral("/opt/vantor/gm_scenery_en.html");
+    QTest::newRow("the page file") << QUrl::fromLocalFile(page) << true;
+    QTest::newRow("with a fragment") << QUrl(QUrl::fromLocalFile(page).toString() + "#airport") << true;
+    QTest::newRow("with a query") << QUrl(QUrl::fromLocalFile(page).toString() + "?x=1") << true;
+    QTest::newRow("through a dot segment")
+        << QUrl::fromLocalFile(QStringLiteral("/opt/vantor/./gm_scenery_en.html")) << true;
+    QTest::newRow("another page beside it") << QUrl::fromLocalFile("/opt/vantor/bm_scenery.html") << false;
+    QTest::newRow("the same name elsewhere") << QUrl::fromLocalFile("/tmp/gm_scenery_en.html") << false;
+    QTest::newRow("the same path on the network")
+        << QUrl(QStringLiteral("http://example.invalid") + page) << false;
+    QTest::newRow("the same path on another host")
+        << QUrl(QStringLiteral("file://example.invalid") + page) << false;
+    QTest::newRow("a blank page") << QUrl(QStringLiteral("about:blank")) << false;
+    QTest::newRow("no address") << QUrl() << false;
+}
+
+// The one page a map view may show, and the only one the 3D page's "Scenery" object is given to.
+void TestShell::ownPageFile()
+{
+    QFETCH(QUrl, url);
+    QFETCH(bool, own);
+    myWebPage page;
+    QVERIFY(!page.isOwnPage(url)); // nothing is the page's own before it loads one
+    page.loadOwnPage(QUrl::fromLocalFile(QStringLiteral("/opt/vantor/gm_scenery_en.html")));
+    QCOMPARE(page.isOwnPage(url), own);
+}
+
+// ---- What the pages show of the airport chosen, deleted or created ----
+
+void TestShell::airportChoiceKeepsThePlanOnItsMap()
+{
+    CTestInstall install;
+    CPromptRecorder prompts;
+    Window win;
+    QVERIFY(win.waitForPages());
+    MainWindow* w = win.w.get();
+    win.clearLog(1);
+    win.clearLog(2);
+    w->sShowAptProperties(QStringLiteral("LFPG"));
+
+    // The plan is drawn at the scale of zoom 16, and the 2D page stays at that zoom.
+    const double cosLat = std::cos(49.009722 * M_PI / 180.0);
+    QVERIFY(std::fabs(w->settings->cosRefLat - cosLat) < 1e-6);
+    QVERIFY(std::fabs(w->ui->taxiView->transform().m11() - 1.0 / (cosLat * 7.82)) < 1e-9);
+    QCOMPARE(callsOf(win.log(1), QStringLiteral("map.setZoom")), QStringList{"map.setZoom(16)"});
+    QCOMPARE(win.js(QStringLiteral("map.getZoom()"), 1).toInt(), 16);
+    QVERIFY(w->zoomLabel->text().endsWith(QLatin1String(" - 16")));
+    // The 3D page shows the airport closer than the country.
+    QCOMPARE(callsOf(win.log(2), QStringLiteral("map.setZoom")), QStringList{"map.setZoom(14)"});
+    QVERIFY(prompts.asked.isEmpty());
+}
+
+void TestShell::markersFollowDeletionAndCreation()
+{
+    CTestInstall install;
+    writeIni({{QStringLiteral("origineMap/country"), 0}}); // France
+    CPromptRecorder prompts;
+    Window win;
+    QVERIFY(win.waitForPages());
+    MainWindow* w = win.w.get();
+    const QString current = QStringLiteral("lastApt.ident + (lastApt.position ? ' shown' : ' not shown')");
+    w->sShowAptProperties(QStringLiteral("LFPG"));
+    QCOMPARE(win.js(current, 2).toString(), QStringLiteral("LFPG shown"));
+
+    // Deleted: its marker goes with the country's markers sent again, and no airport is current.
+    prompts.buttons << QMessageBox::Yes;
+    win.clearLog(2);
+    w->ui->btnAptDel->click();
+    QCOMPARE(prompts.asked.size(), 1);
+    QVERIFY(w->airport->iden.isEmpty());
+    QString problem;
+    QStringList idents = markerBlock(win.log(2), &problem);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    idents.sort();
+    QCOMPARE(idents, QStringList({QStringLiteral("LFLL"), QStringLiteral("LFMN")}));
+    QCOMPARE(win.js(current, 2).toString(), QStringLiteral(" not shown"));
+
+    // Created: the new airport is the current one on the map, and its marker is the one to drag.
+    w->sShowAptProperties(QStringLiteral("LFLL"));
+    QCOMPARE(win.js(current, 2).toString(), QStringLiteral("LFLL shown"));
+    prompts.texts << QStringLiteral("fr12345") << QStringLiteral("lfxx");
+    win.clearLog(2);
+    w->sMapNewApt(45.5, 5.25);
+    QCOMPARE(w->airport->iden, QStringLiteral("LFXX"));
+    QCOMPARE(win.js(current, 2).toString(), QStringLiteral("LFXX shown"));
+    QCOMPARE(win.js(QStringLiteral("lastApt.draggable"), 2).toBool(), true);
+    const QStringList log = win.log(2);
+    const int marker = log.indexOf(QRegularExpression(QStringLiteral("addAPTMarker\\(.*\"LFXX\".*")));
+    const int named = log.indexOf(QStringLiteral("setLastApt(\"LFXX\")"));
+    const int draggable = log.indexOf(QStringLiteral("lastApt.setDraggable(true)"));
+    QVERIFY2(marker >= 0 && marker < named && named < draggable, qPrintable(log.join(QLatin1Char('|'))));
 }
 
 QTEST_MAIN(TestShell)
