@@ -812,7 +812,7 @@ No file was written.</translation>
     </message>
     <message>
         <source>Exporter APT</source>
-        <translation>Exporter APT</translation>
+        <translation>Export APT</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;img src=&quot;:/img2/images/save.png&quot;/&gt;&lt;span style=&quot; font-size:12pt; color:#0000ff;&quot;&gt;Export Airport&lt;/span&gt;&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-size:10pt; color:#3b3b3b;&quot;&gt;Exporte les données d&apos;un aéroport:&lt;br/&gt;- Référence de base (APT)&lt;br/&gt;A l&apos;importation les données existantes seront effacées.&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
 
@@ -21,6 +22,17 @@ bool CStartup::installTranslator(QTranslator* translator, const QString& languag
         return false;
     qDebug() << "english version loaded";
     translator->load(QStringLiteral("vantorscenery_en"));
+    QCoreApplication::installTranslator(translator);
+    return true;
+}
+
+bool CStartup::installQtTranslator(QTranslator* translator, const QString& language)
+{
+    if (language != QLatin1String("fr"))
+        return false;
+    if (!translator->load(QStringLiteral("qtbase_fr"),
+                          QLibraryInfo::location(QLibraryInfo::TranslationsPath)))
+        return false;
     QCoreApplication::installTranslator(translator);
     return true;
 }

@@ -4,7 +4,7 @@
 
 class QTranslator;
 
-// What the program decides from the system language at start: the translation and the 3D page.
+// What the program decides from the system language at start: the translations and the 3D page.
 class CStartup
 {
 public:
@@ -15,6 +15,10 @@ public:
     // directory and installed on the application. A missing file leaves the French texts.
     // Returns whether the translator was installed.
     static bool installTranslator(QTranslator* translator, const QString& language);
+    // French also needs Qt's own texts (the standard buttons of the message boxes and dialogs), taken
+    // from Qt's installed "qtbase_fr"; every other language keeps Qt's built-in English. Returns
+    // whether the translation was found and installed.
+    static bool installQtTranslator(QTranslator* translator, const QString& language);
     // The file name of the 3D map page for the language, with its leading "/".
     static QString map3DPage(const QString& language);
     static QString map2DPage();

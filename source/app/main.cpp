@@ -15,8 +15,11 @@ int main(int argc, char* argv[])
     QFile::remove(QStringLiteral("scenery_debug.log"));
     const QString localeName = QLocale::system().name();
     qDebug() << "locale" << localeName;
+    const QString language = CStartup::languageOf(localeName);
     QTranslator translator;
-    CStartup::installTranslator(&translator, CStartup::languageOf(localeName));
+    CStartup::installTranslator(&translator, language);
+    QTranslator qtTranslator;
+    CStartup::installQtTranslator(&qtTranslator, language);
     int status = 0;
     {
         MainWindow w;

@@ -343,7 +343,8 @@ void TestShell::stateAfterStart()
         QCOMPARE(heading->decimals(), 3);
         QCOMPARE(heading->focusPolicy(), Qt::NoFocus);
     }
-    QCOMPARE(ui->twMenuBar->maximumHeight(), 120);
+    // The tool strip is as tall as its pages need; a cap below that made its buttons overlap.
+    QVERIFY(ui->twMenuBar->maximumHeight() >= ui->twMenuBar->sizeHint().height());
     QVERIFY(prompts.asked.isEmpty());
 }
 
