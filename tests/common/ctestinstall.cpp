@@ -1,7 +1,5 @@
 #include "ctestinstall.h"
 
-#include "cdemoinstall.h"
-
 #include <QSqlDatabase>
 
 CTestInstall::CTestInstall(bool create) : m_previousDir(QDir::currentPath())
@@ -17,6 +15,19 @@ CTestInstall::CTestInstall(bool create) : m_previousDir(QDir::currentPath())
     } else {
         m_valid = QDir().mkpath(workDir());
     }
+    if (m_valid)
+        QDir::setCurrent(workDir());
+}
+
+CTestInstall::CTestInstall(const CDemoInstall::Sources& sources) : m_previousDir(QDir::currentPath())
+{
+    if (!m_dir.isValid()) {
+        m_error = QStringLiteral("no temporary folder");
+        return;
+    }
+    CDemoInstall::Report report;
+    m_valid = CDemoInstall::create(m_dir.path(), sources, &report);
+    m_error = report.error;
     if (m_valid)
         QDir::setCurrent(workDir());
 }

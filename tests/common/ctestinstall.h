@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cdemoinstall.h"
+
 #include <QDir>
 #include <QString>
 #include <QTemporaryDir>
@@ -11,6 +13,8 @@ class CTestInstall
 {
 public:
     explicit CTestInstall(bool create = true);
+    // An installation made from these sources, the real data a person would have.
+    explicit CTestInstall(const CDemoInstall::Sources& sources);
     ~CTestInstall();
 
     bool isValid() const { return m_valid; }
