@@ -328,9 +328,7 @@ bool CCsvImport::openOsmDatabase()
                                          .arg(m_osmFile, db.lastError().text(), m_fileName));
             return false;
         }
-        QSqlQuery pragma(db);
-        pragma.exec(QStringLiteral("PRAGMA synchronous = OFF"));
-        pragma.exec(QStringLiteral("PRAGMA journal_mode = MEMORY"));
+        SqlMgr::useSafeJournal(db);
     }
     m_connections << m_osmConnection;
     return true;
