@@ -21,7 +21,7 @@ namespace {
 
 QString tr(const char* text)
 {
-    return QCoreApplication::translate("CIODataBase", text);
+    return QCoreApplication::translate("CCsvImport", text);
 }
 
 // The white space the reader strips from both ends of a line.
@@ -33,6 +33,58 @@ bool isStripped(char c)
 bool isHexDigit(char c)
 {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF, no cut-off sequence.
+// Anything else would be stored with U+FFFD in place of the user's letters.
+bool isUtf8(const char* text, int size)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    const unsigned char* end = p + size;
+    while (p < end) {
+        // Most lines are ASCII: eight bytes at a time.
+        if (end - p >= 8) {
+            quint64 word;
+            std::memcpy(&word, p, sizeof word);
+            if ((word & 0x8080808080808080ULL) == 0) {
+                p += 8;
+                continue;
+            }
+        }
+        const unsigned char c = *p;
+        if (c < 0x80) {
+            ++p;
+            continue;
+        }
+        int length = 0;
+        unsigned char low = 0x80;
+        unsigned char high = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) {
+            length = 2;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            length = 3;
+            if (c == 0xE0)
+                low = 0xA0;
+            else if (c == 0xED)
+                high = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            length = 4;
+            if (c == 0xF0)
+                low = 0x90;
+            else if (c == 0xF4)
+                high = 0x8F;
+        } else {
+            return false;
+        }
+        if (end - p < length || p[1] < low || p[1] > high)
+            return false;
+        for (int i = 2; i < length; ++i) {
+            if (p[i] < 0x80 || p[i] > 0xBF)
+                return false;
+        }
+        p += length;
+    }
+    return true;
 }
 
 QByteArray blobFromHex(const QByteArray& text)
@@ -92,34 +144,52 @@ bool CCsvImport::read(const QByteArray& text)
             stop = int(static_cast<const char*>(nul) - data);
         pos = end + 1;
         ++lineNumber;
+        if (!isUtf8(data + begin, stop - begin)) {
+            badLine(lineNumber, tr("le texte n'est pas de l'UTF-8 valide"),
+                    QString::fromUtf8(data + begin, stop - begin));
+            // In an OSM list it may be the database's name: the list is then not unnamed.
+            if (m_osmList)
+                m_osmNamed = true;
+            continue;
+        }
         if (!m_osmList && readReplaceLine(begin, stop, lineNumber))
             continue;
-        if (!readLine(QString::fromUtf8(data + begin, stop - begin), begin, stop, lineNumber))
-            return false;
+        readLine(QString::fromUtf8(data + begin, stop - begin), begin, stop, lineNumber);
     }
     if (m_osmList && !m_osmNamed) {
-        refuse(tr("Erreur CSV"),
-               tr("La liste OSM de la ligne %1 ne nomme aucune base de données.\nRien n'a été "
-                  "importé du fichier %2.")
-                   .arg(QString::number(m_osmLine), m_fileName));
+        refuseLine(m_osmLine, tr("Erreur CSV"),
+                   tr("La liste OSM de la ligne %1 ne nomme aucune base de données.\nRien n'a été "
+                      "importé du fichier %2.")
+                       .arg(QString::number(m_osmLine), m_fileName));
+    }
+    if (m_badLines.isEmpty())
+        return true;
+    // The whole file was read, so the user learns of the first fault in it, not of the last
+    // kind found.
+    const BadLine& first = *std::min_element(
+        m_badLines.cbegin(), m_badLines.cend(),
+        [](const BadLine& a, const BadLine& b) { return a.lineNumber < b.lineNumber; });
+    if (!first.message.isEmpty()) {
+        refuse(first.title, first.message);
         return false;
     }
-    if (!m_badLines.isEmpty()) {
-        const BadLine& first = m_badLines.first();
-        const QString count = m_badLines.size() == 1 ? tr("une ligne invalide")
-                                                     : tr("%1 lignes invalides").arg(m_badLines.size());
-        refuse(tr("Erreur CSV"),
-               tr("Le fichier %1 contient %2 : rien n'a été importé.\nLigne %3 : %4\n%5")
-                   .arg(m_fileName, count, QString::number(first.lineNumber), first.reason, first.text));
-        return false;
-    }
-    return true;
+    const QString count =
+        m_badLines.size() == 1 ? tr("une ligne invalide") : tr("%1 lignes invalides").arg(m_badLines.size());
+    refuse(tr("Erreur CSV"),
+           tr("Le fichier %1 contient %2 : rien n'a été importé.\nLigne %3 : %4\n%5")
+               .arg(m_fileName, count, QString::number(first.lineNumber), first.reason, first.text));
+    return false;
 }
 
 void CCsvImport::badLine(int lineNumber, const QString& reason, const QString& line)
 {
     qWarning() << "CIODataBase::importDB line" << lineNumber << reason << line;
-    m_badLines.append({lineNumber, reason, line});
+    m_badLines.append({lineNumber, reason, line, {}, {}});
+}
+
+void CCsvImport::refuseLine(int lineNumber, const QString& title, const QString& message)
+{
+    m_badLines.append({lineNumber, {}, {}, title, message});
 }
 
 bool CCsvImport::readReplaceLine(int begin, int end, int lineNumber)
@@ -160,32 +230,34 @@ bool CCsvImport::readReplaceLine(int begin, int end, int lineNumber)
     return true;
 }
 
-bool CCsvImport::readLine(const QString& line, int begin, int end, int lineNumber)
+void CCsvImport::readLine(const QString& line, int begin, int end, int lineNumber)
 {
     if (m_osmList) {
-        if (!m_osmNamed)
-            return readOsmName(line, lineNumber);
+        if (!m_osmNamed) {
+            readOsmName(line, lineNumber);
+            return;
+        }
         // An empty line is an ident too: it deletes the objects whose Ident is empty.
         m_ops.append(
             {Kind::OsmDelete, -1, -1, -1, lineNumber, 0, 0, line.isNull() ? QStringLiteral("") : line});
-        return true;
+        return;
     }
     // The program's writers never leave blank lines; one between a "-" line and its "+" lines
     // must not cut the file in two.
     if (line.isEmpty())
-        return true;
+        return;
     const QStringList fields = line.split(QLatin1Char(';'));
     const QString& code = fields.at(0);
     if (code == QLatin1String("OSM")) {
         m_osmList = true;
         m_osmLine = lineNumber;
-        return true;
+        return;
     }
     if (!CIODataBase::isKnownCode(code)) {
         const QString text = tr("La base de données %1 est inconnue.\n%2").arg(code, line);
         qWarning() << "CIODataBase::importGEN" << text;
-        refuse(tr("Erreur SQL"), text);
-        return false;
+        refuseLine(lineNumber, tr("Erreur SQL"), text);
+        return;
     }
     const QString action = fields.size() > 2 ? fields.at(2) : QString();
     const QString field1 = fields.size() > 1 ? fields.at(1) : QString();
@@ -195,15 +267,15 @@ bool CCsvImport::readLine(const QString& line, int begin, int end, int lineNumbe
         const QString text =
             tr("La table %1 est inconnue dans la base de données %2.\n%3").arg(field1, code, line);
         qWarning() << QStringLiteral("CIODataBase::importDB %1").arg(code) << text;
-        refuse(tr("Erreur SQL"), text);
-        return false;
+        refuseLine(lineNumber, tr("Erreur SQL"), text);
+        return;
     }
     const int table = int(t - CIODataBase::tables().constData());
     if (action == QLatin1String("+")) {
         const int needed = t->count() + 3;
         if (fields.size() < needed) {
             badLine(lineNumber, tr("%1 champs au lieu de %2").arg(fields.size()).arg(needed), line);
-            return true;
+            return;
         }
         for (int column : t->blobColumns) {
             if (!CIODataBase::isHexText(fields.at(column + 3))) {
@@ -211,34 +283,33 @@ bool CCsvImport::readLine(const QString& line, int begin, int end, int lineNumbe
                         tr("le champ %1 (%2) n'est pas un hexadécimal valide")
                             .arg(QString::number(column + 3), t->columns.at(column)),
                         line);
-                return true;
+                return;
             }
         }
         m_ops.append({Kind::Replace, table, -1, -1, lineNumber, begin, end, {}});
     } else if (action == QLatin1String("-")) {
         if (fields.size() < 5) {
             badLine(lineNumber, tr("%1 champs au lieu de 5").arg(fields.size()), line);
-            return true;
+            return;
         }
         const QString key = fields.at(4).trimmed();
         if (key.isEmpty()) {
             m_ops.append({Kind::DeleteAll, table, -1, -1, lineNumber, 0, 0, {}});
-            return true;
+            return;
         }
         const QString keyColumn = fields.at(3).trimmed();
         const int column = t->columnIndex(keyColumn);
         if (column < 0) {
             badLine(lineNumber,
                     tr("la colonne %1 n'existe pas dans la table %2").arg(keyColumn, tableName(*t)), line);
-            return true;
+            return;
         }
         m_ops.append({Kind::Delete, table, column, -1, lineNumber, 0, 0, key});
     }
     // Any other action, or no action at all, leaves the line out, as the format says.
-    return true;
 }
 
-bool CCsvImport::readOsmName(const QString& name, int lineNumber)
+void CCsvImport::readOsmName(const QString& name, int lineNumber)
 {
     m_osmNamed = true;
     const QDir folder = m_settings->OSMDB;
@@ -247,24 +318,23 @@ bool CCsvImport::readOsmName(const QString& name, int lineNumber)
     // folder, never reach outside it or make a new file.
     if (!CIODataBase::isSafePathComponent(name) || QFileInfo(name).fileName() != name ||
         QDir::isAbsolutePath(name)) {
-        refuse(tr("Erreur CSV"),
-               tr("Le nom de base de données OSM \"%1\" de la ligne %2 n'est pas un simple nom "
-                  "de fichier.\nRien n'a été importé du fichier %3.")
-                   .arg(name, QString::number(lineNumber), m_fileName));
-        return false;
+        refuseLine(lineNumber, tr("Erreur CSV"),
+                   tr("Le nom de base de données OSM \"%1\" de la ligne %2 n'est pas un simple nom "
+                      "de fichier.\nRien n'a été importé du fichier %3.")
+                       .arg(name, QString::number(lineNumber), m_fileName));
+        return;
     }
     const QFileInfo file(folder.filePath(name));
     if (!file.isFile()) {
-        refuse(tr("Erreur CSV"),
-               tr("La base de données OSM %1 est introuvable dans le dossier %2.\nRien n'a été "
-                  "importé du fichier %3.")
-                   .arg(name, QDir::toNativeSeparators(folder.path()), m_fileName));
-        return false;
+        refuseLine(lineNumber, tr("Erreur CSV"),
+                   tr("La base de données OSM %1 est introuvable dans le dossier %2.\nRien n'a été "
+                      "importé du fichier %3.")
+                       .arg(name, QDir::toNativeSeparators(folder.path()), m_fileName));
+        return;
     }
     m_osmFile = file.absoluteFilePath();
     // A name of its own, so that the list cannot be run on another open database of that name.
     m_osmConnection = QStringLiteral("OSM:") + name;
-    return true;
 }
 
 bool CCsvImport::openDatabase(const QString& connection, const QString& code, int lineNumber)
@@ -328,9 +398,7 @@ bool CCsvImport::openOsmDatabase()
                                          .arg(m_osmFile, db.lastError().text(), m_fileName));
             return false;
         }
-        QSqlQuery pragma(db);
-        pragma.exec(QStringLiteral("PRAGMA synchronous = OFF"));
-        pragma.exec(QStringLiteral("PRAGMA journal_mode = MEMORY"));
+        SqlMgr::useSafeJournal(db);
     }
     m_connections << m_osmConnection;
     return true;

@@ -63,18 +63,23 @@ private:
         QStringList placeholders;
     };
 
-    // A line that is well formed but cannot be applied as written.
+    // A line that refuses the file. Most are counted in one box that names the first of them;
+    // a line that names an unknown database or table, or an unusable OSM database, has a box of
+    // its own (message) when it is the first.
     struct BadLine
     {
         int lineNumber;
         QString reason;
         QString text;
+        QString title;
+        QString message;
     };
 
     bool readReplaceLine(int begin, int end, int lineNumber);
-    bool readLine(const QString& line, int begin, int end, int lineNumber);
-    bool readOsmName(const QString& name, int lineNumber);
+    void readLine(const QString& line, int begin, int end, int lineNumber);
+    void readOsmName(const QString& name, int lineNumber);
     void badLine(int lineNumber, const QString& reason, const QString& line);
+    void refuseLine(int lineNumber, const QString& title, const QString& message);
     bool openDatabase(const QString& connection, const QString& code, int lineNumber);
     bool openOsmDatabase();
     int statement(const QString& connection, Kind kind, int table, int column,

@@ -33,11 +33,22 @@ bool SqlMgr::addDB(const QString& name, const QString& folderPath)
         qDebug() << "Database not found" << name << folderPath;
         return false;
     }
-    QSqlQuery pragma(db);
-    pragma.exec(QStringLiteral("PRAGMA synchronous = OFF"));
-    pragma.exec(QStringLiteral("PRAGMA journal_mode = MEMORY"));
+    useSafeJournal(db);
     qDebug() << path << "is open";
     return true;
+}
+
+void SqlMgr::useSafeJournal(QSqlDatabase& db)
+{
+    // The rollback journal lies in a file beside the database and every commit waits for the
+    // disk: a process killed in the middle of a long transaction, or a power cut, then leaves a
+    // journal that the next open rolls back, never a database of half-written pages. Measured
+    // on a large import, these settings cost nothing worth keeping the unsafe ones for.
+    QSqlQuery pragma(db);
+    if (!pragma.exec(QStringLiteral("PRAGMA journal_mode = DELETE")))
+        qWarning() << "journal_mode" << db.databaseName() << pragma.lastError().text();
+    if (!pragma.exec(QStringLiteral("PRAGMA synchronous = FULL")))
+        qWarning() << "synchronous" << db.databaseName() << pragma.lastError().text();
 }
 
 bool SqlMgr::checkDBVersion(const QDir& folder, const QString& name, int expected, const QString& kind)

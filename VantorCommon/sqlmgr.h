@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 
+class QSqlDatabase;
 class QSqlError;
 class QSqlQuery;
 
@@ -20,6 +21,8 @@ public:
     // Makes sure the connection `name` is open on "folderPath/name". Returns false when it cannot
     // be opened, or when a connection of that name already stands on another file.
     bool addDB(const QString& name, const QString& folderPath);
+    // The journal settings of every connection the program opens on a simulator database.
+    static void useSafeJournal(QSqlDatabase& db);
     bool checkDBVersion(const QDir& folder, const QString& name, int expected, const QString& kind);
     static void showQueryError(QSqlQuery& query);
     // The same box for a statement that ran elsewhere, such as in a table model.

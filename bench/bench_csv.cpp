@@ -154,8 +154,8 @@ void emptyTables()
 int runSqlite(const QStringList& arguments)
 {
     // The same settings as the program's own connections.
-    QStringList all = {QStringLiteral("-cmd"), QStringLiteral("PRAGMA synchronous = OFF"),
-                       QStringLiteral("-cmd"), QStringLiteral("PRAGMA journal_mode = MEMORY"),
+    QStringList all = {QStringLiteral("-cmd"), QStringLiteral("PRAGMA synchronous = FULL"),
+                       QStringLiteral("-cmd"), QStringLiteral("PRAGMA journal_mode = DELETE"),
                        setup->floorDb};
     return runQuiet(setup->sqlite3, all + arguments);
 }

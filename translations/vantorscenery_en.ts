@@ -92,6 +92,10 @@ Line %3: %4
         <translation>the column %1 does not exist in the table %2</translation>
     </message>
     <message>
+        <source>le texte n&apos;est pas de l&apos;UTF-8 valide</source>
+        <translation>the text is not valid UTF-8</translation>
+    </message>
+    <message>
         <source>Le nom de base de données OSM &quot;%1&quot; de la ligne %2 n&apos;est pas un simple nom de fichier.
 Rien n&apos;a été importé du fichier %3.</source>
         <translation>The OSM database name &quot;%1&quot; of line %2 is not a plain file name.

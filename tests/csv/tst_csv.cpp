@@ -13,6 +13,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTranslator>
 #include <QtTest>
 
 #include <clocale>
@@ -282,6 +283,9 @@ private slots:
     void longRunsKeepLineOrder();
     void blankLinesAndLooseEndsAreRead();
     void crLfFile();
+    void utf8LettersAndByteOrderMarkAreKept();
+    void refusalsInEnglish_data();
+    void refusalsInEnglish();
     void wholeTableDeletionAsks_data();
     void wholeTableDeletionAsks();
     void osmListDeletes();
@@ -743,6 +747,77 @@ void TestCsv::badLinesChangeNothing_data()
                                              << "warning"
                                              << "Erreur CSV"
                                              << "ne nomme aucune base de données";
+
+    // Text that is not UTF-8 would be stored with U+FFFD in place of its letters.
+    const QString notUtf8 = QStringLiteral("Ligne 2 : le texte n'est pas de l'UTF-8 valide\n");
+    QTest::newRow("Latin-1 letter") << del + "WPT;WPT;+;1;A;B;Gen\xE8ve;D;E;F;1;2;3;4;5;6;7;8;9;\n"
+                                    << "warning"
+                                    << "Erreur CSV"
+                                    << "contient une ligne invalide : rien n'a été importé.\n" + notUtf8 +
+                                           QString::fromUtf8("WPT;WPT;+;1;A;B;Gen\xEF\xBF\xBDve;");
+    QTest::newRow("Latin-1 key") << QByteArray("GEN;APT;-;ukey;Gen\xE8ve;\n") << "warning"
+                                 << "Erreur CSV"
+                                 << "Ligne 1 : le texte n'est pas de l'UTF-8 valide";
+    QTest::newRow("overlong slash") << del + "GEN;APT;-;ukey;\xC0\xAF;\n"
+                                    << "warning"
+                                    << "Erreur CSV" << notUtf8;
+    QTest::newRow("overlong three bytes") << del + "GEN;APT;-;ukey;\xE0\x80\xAF;\n"
+                                          << "warning"
+                                          << "Erreur CSV" << notUtf8;
+    QTest::newRow("surrogate") << del + "GEN;APT;-;ukey;\xED\xA0\x80;\n"
+                               << "warning"
+                               << "Erreur CSV" << notUtf8;
+    QTest::newRow("above U+10FFFF") << del + "GEN;APT;-;ukey;\xF4\x90\x80\x80;\n"
+                                    << "warning"
+                                    << "Erreur CSV" << notUtf8;
+    QTest::newRow("sequence cut by the line end") << del + "GEN;APT;-;ukey;Gen\xC3\r\n"
+                                                  << "warning"
+                                                  << "Erreur CSV" << notUtf8;
+    QTest::newRow("lone continuation byte") << del + "GEN;APT;-;ukey;\x80" "abcdefgh;\n"
+                                            << "warning"
+                                            << "Erreur CSV" << notUtf8;
+    QTest::newRow("unknown code not in UTF-8") << del + "G\xC9N;APT;+;x\n"
+                                               << "warning"
+                                               << "Erreur CSV" << notUtf8;
+    QTest::newRow("OSM name not in UTF-8") << del + "OSM\nOSM\xE8.db\n"
+                                           << "warning"
+                                           << "Erreur CSV"
+                                           << "Ligne 3 : le texte n'est pas de l'UTF-8 valide";
+    QTest::newRow("OSM ident not in UTF-8") << del + "OSM\nOSM.db\nID1\nGen\xE8ve\n"
+                                            << "warning"
+                                            << "Erreur CSV"
+                                            << "Ligne 5 : le texte n'est pas de l'UTF-8 valide";
+
+    // Of several bad lines, the first in the file is the one named, whatever its kind.
+    QTest::newRow("short line before an unknown code")
+        << del + "GEN;APT;+;1;2\ngen;APT;+;x\n"
+        << "warning"
+        << "Erreur CSV"
+        << "contient 2 lignes invalides : rien n'a été importé.\nLigne 2 : 5 champs au lieu de 53";
+    QTest::newRow("unknown code before a short line") << del + "gen;APT;+;x\nGEN;APT;+;1;2\n"
+                                                      << "warning"
+                                                      << "Erreur SQL"
+                                                      << "La base de données gen est inconnue.";
+    QTest::newRow("short line before an unknown table") << del + "GEN;APT;+;1;2\nGEN;WPT;+;x\n"
+                                                        << "warning"
+                                                        << "Erreur CSV"
+                                                        << "Ligne 2 : 5 champs au lieu de 53";
+    QTest::newRow("short line before Latin-1") << del + "GEN;APT;+;1;2\nGEN;APT;-;ukey;Gen\xE8ve;\n"
+                                               << "warning"
+                                               << "Erreur CSV"
+                                               << "contient 2 lignes invalides : rien n'a été "
+                                                  "importé.\nLigne 2 : 5 champs au lieu de 53";
+    QTest::newRow("Latin-1 before an unknown table") << del + "GEN;APT;-;ukey;Gen\xE8ve;\nGEN;WPT;+;x\n"
+                                                     << "warning"
+                                                     << "Erreur CSV" << notUtf8;
+    QTest::newRow("short line before a bad OSM name") << del + "GEN;APT;+;1;2\nOSM\n../GEN.db\n"
+                                                      << "warning"
+                                                      << "Erreur CSV"
+                                                      << "Ligne 2 : 5 champs au lieu de 53";
+    QTest::newRow("short line before an unnamed OSM list") << del + "GEN;APT;+;1;2\nOSM\n"
+                                                           << "warning"
+                                                           << "Erreur CSV"
+                                                           << "Ligne 2 : 5 champs au lieu de 53";
 }
 
 void TestCsv::badLinesChangeNothing()
@@ -886,6 +961,56 @@ void TestCsv::crLfFile()
     QCOMPARE(f.gv->connOSM, QStringLiteral("OSM:OSM.db"));
 }
 
+void TestCsv::utf8LettersAndByteOrderMarkAreKept()
+{
+    Fixture f;
+    QVERIFY(f.valid);
+    // Letters of two, three and four bytes; the mark before the first line is no part of it.
+    const QString name = QString::fromUtf8("Genève ✈ \xF0\x9D\x84\x9E");
+    const QString file = writeFile(QStringLiteral("bom.CSV"),
+                                   "\xEF\xBB\xBFWPT;WPT;-;ukey;KW1;\nWPT;WPT;+;1;W1;KW1;" + name.toUtf8() +
+                                       ";FR;;E;1;2;174600;1290600;10;1.5;0;0;NAV;\n");
+    QVERIFY(CIODataBase().importFile(file, f.gv));
+    QCOMPARE(column(f.gv->connWPT, QStringLiteral("SELECT name FROM WPT WHERE ukey = ?"), {"KW1"}),
+             QStringList{name});
+    QCOMPARE(f.prompts.count("warning"), 0);
+}
+
+void TestCsv::refusalsInEnglish_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("not UTF-8") << QByteArray("GEN;APT;-;ukey;LFPG;\nGEN;APT;-;ukey;Gen\xE8ve;\n") << "CSV error"
+                               << "holds one invalid line: nothing was imported.\nLine 2: the text is not "
+                                  "valid UTF-8\n";
+    QTest::newRow("too few fields") << QByteArray("GEN;APT;+;1;2\nGEN;COM;+;1\n") << "CSV error"
+                                    << "holds 2 invalid lines: nothing was imported.\nLine 1: 5 fields "
+                                       "instead of 53\n";
+    QTest::newRow("unknown code") << QByteArray("gen;APT;+;x\n") << "SQL error"
+                                  << "The database gen is unknown.\ngen;APT;+;x";
+    QTest::newRow("OSM list without a name") << QByteArray("OSM\n") << "CSV error"
+                                             << "The OSM list of line 1 names no database.";
+}
+
+void TestCsv::refusalsInEnglish()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QString, title);
+    QFETCH(QString, message);
+    Fixture f;
+    QVERIFY(f.valid);
+    QTranslator english;
+    QVERIFY(english.load(QStringLiteral(VANTOR_PROGRAM_DIR "/vantorscenery_en.qm")));
+    QCoreApplication::installTranslator(&english);
+    const bool applied = CIODataBase().importFile(writeFile(QStringLiteral("bad.CSV"), text), f.gv);
+    QCoreApplication::removeTranslator(&english);
+    QVERIFY(!applied);
+    QCOMPARE(f.prompts.asked.size(), 1);
+    QCOMPARE(f.prompts.asked.first().title, title);
+    QVERIFY2(f.prompts.asked.first().text.contains(message), qPrintable(f.prompts.asked.first().text));
+}
+
 void TestCsv::wholeTableDeletionAsks_data()
 {
     QTest::addColumn<int>("answer");
@@ -963,6 +1088,9 @@ void TestCsv::osmListDeletes()
     while (query.next())
         left << query.value(0).toString();
     QCOMPARE(left, QStringList{"ID3"});
+    // The OSM database is opened by the import itself, with the same journal as the others.
+    QCOMPARE(column(f.gv->connOSM, QStringLiteral("PRAGMA journal_mode")), QStringList{"delete"});
+    QCOMPARE(column(f.gv->connOSM, QStringLiteral("PRAGMA synchronous")), QStringList{"2"});
     QCOMPARE(rowsOf(f.gv->connGEN, table("GEN", "APT"), "ukey", "LFPG").size(), 0);
     QCOMPARE(f.prompts.last("information")->title, QStringLiteral("Importation"));
 }

@@ -344,19 +344,19 @@ void TestDatabases::addTwiceOpensOnce()
         debug = capture.of(QtDebugMsg);
     }
     QCOMPARE(debug, QStringList{QStringLiteral("\"%1\" is open").arg(path)});
-    QCOMPARE(pragma(QStringLiteral("TXY.db"), QStringLiteral("journal_mode")), QStringLiteral("memory"));
-    QCOMPARE(pragma(QStringLiteral("TXY.db"), QStringLiteral("synchronous")), QStringLiteral("0"));
+    QCOMPARE(pragma(QStringLiteral("TXY.db"), QStringLiteral("journal_mode")), QStringLiteral("delete"));
+    QCOMPARE(pragma(QStringLiteral("TXY.db"), QStringLiteral("synchronous")), QStringLiteral("2"));
 
-    // Were the pragmas run again, the journal would go back to memory.
-    QCOMPARE(pragma(QStringLiteral("TXY.db"), QStringLiteral("journal_mode = DELETE")),
-             QStringLiteral("delete"));
+    // Were the pragmas run again, the journal would go back to a file.
+    QCOMPARE(pragma(QStringLiteral("TXY.db"), QStringLiteral("journal_mode = MEMORY")),
+             QStringLiteral("memory"));
     {
         MessageCapture capture;
         QVERIFY(sql.addDB(QStringLiteral("TXY.db"), install.sqlDir()));
         debug = capture.of(QtDebugMsg);
     }
     QCOMPARE(debug, QStringList());
-    QCOMPARE(pragma(QStringLiteral("TXY.db"), QStringLiteral("journal_mode")), QStringLiteral("delete"));
+    QCOMPARE(pragma(QStringLiteral("TXY.db"), QStringLiteral("journal_mode")), QStringLiteral("memory"));
     QCOMPARE(QSqlDatabase::connectionNames(), QStringList{QStringLiteral("TXY.db")});
     QCOMPARE(prompt.asked.size(), 0);
 }

@@ -1,3 +1,4 @@
+#include "cdemoinstall.h"
 #include "cglobalvar.h"
 #include "cpromptrecorder.h"
 #include "ctestinstall.h"
@@ -103,6 +104,8 @@ private slots:
     void failingStatementIsReported();
     void selectAll_data();
     void selectAll();
+    void connectionsJournalToAFile_data();
+    void connectionsJournalToAFile();
 
 private:
     QString connection(const QString& kind) const;
@@ -439,6 +442,35 @@ void TestSqlMgr::selectAll()
     }
     QCOMPARE(count("GEN", "APT"), 7);
     QCOMPARE(m_prompt->asked.size(), 0);
+}
+
+void TestSqlMgr::connectionsJournalToAFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    for (const char* kind : {"GEN", "M3D", "OBJ", "TXY", "WPT", "ROUTE"})
+        QTest::newRow(kind) << QString::fromLatin1(kind);
+}
+
+void TestSqlMgr::connectionsJournalToAFile()
+{
+    // A rollback journal kept in memory, or commits that do not wait for the disk, leave a
+    // damaged database behind when the program is killed in the middle of a write.
+    QFETCH(QString, kind);
+    QSqlQuery query(QSqlDatabase::database(connection(kind)));
+    QVERIFY(query.exec(QStringLiteral("PRAGMA journal_mode")) && query.next());
+    QCOMPARE(query.value(0).toString(), QStringLiteral("delete"));
+    QVERIFY(query.exec(QStringLiteral("PRAGMA synchronous")) && query.next());
+    QCOMPARE(query.value(0).toInt(), 2); // FULL
+
+    // While a write is open its journal lies on disk beside the database, where the next open
+    // finds it after a crash; it goes with the transaction.
+    const QString journal =
+        QSqlDatabase::database(connection(kind)).databaseName() + QStringLiteral("-journal");
+    QVERIFY(query.exec(QStringLiteral("BEGIN IMMEDIATE")));
+    QVERIFY(query.exec(QStringLiteral("PRAGMA user_version = %1").arg(CDemoInstall::expectedVersion(kind))));
+    QVERIFY(QFileInfo::exists(journal));
+    QVERIFY(query.exec(QStringLiteral("ROLLBACK")));
+    QVERIFY(!QFileInfo::exists(journal));
 }
 
 QTEST_GUILESS_MAIN(TestSqlMgr)
