@@ -114,6 +114,28 @@ public:
     }
 };
 
+// The window shown and active, the side panel open on its airport page, and an ICAO code typed
+// into the search field and confirmed, as a person does it.
+void searchAsAPerson(Window& w, const QString& icao)
+{
+    Ui::MainWindow* ui = w.ui;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    // The side panel is shown from its menu entry when it is hidden.
+    if (!ui->dockWidget->isVisible())
+        ui->cbShowProperties->trigger();
+    for (QAbstractButton* page : ui->toolBox->findChildren<QAbstractButton*>()) {
+        if (page->parentWidget() == ui->toolBox && page->text() == ui->toolBox->itemText(0))
+            QTest::mouseClick(page, Qt::LeftButton);
+    }
+    QVERIFY(ui->edSearchApt->isVisible());
+    QTest::mouseClick(ui->edSearchApt, Qt::LeftButton);
+    QTest::keyClicks(ui->edSearchApt, icao);
+    QTest::keyClick(ui->edSearchApt, Qt::Key_Return);
+}
+
 } // namespace
 
 class TestAirportForms : public QObject
@@ -924,22 +946,9 @@ void TestAirportForms::personEditsARunwayWidth()
     CPromptRecorder prompts;
     Window w;
     Ui::MainWindow* ui = w.ui;
-    w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
-    w.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&w));
-    // The side panel with the airport page, shown from its menu entry when it is hidden.
-    if (!ui->dockWidget->isVisible())
-        ui->cbShowProperties->trigger();
-    for (QAbstractButton* page : ui->toolBox->findChildren<QAbstractButton*>()) {
-        if (page->parentWidget() == ui->toolBox && page->text() == ui->toolBox->itemText(0))
-            QTest::mouseClick(page, Qt::LeftButton);
-    }
-    QVERIFY(ui->edSearchApt->isVisible());
-
-    QTest::mouseClick(ui->edSearchApt, Qt::LeftButton);
-    QTest::keyClicks(ui->edSearchApt, QStringLiteral("lfpg"));
-    QTest::keyClick(ui->edSearchApt, Qt::Key_Return);
+    searchAsAPerson(w, QStringLiteral("lfpg"));
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(w.airport->iden, QStringLiteral("LFPG"));
     QCOMPARE(ui->toolBox->currentIndex(), 0);
     QCOMPARE(ui->tabWidget->currentWidget(), ui->tabRunway);
@@ -1474,16 +1483,9 @@ void TestAirportForms::personClosesWithAnUnsavedRunway()
     QApplication::setQuitOnLastWindowClosed(false);
     Window w;
     Ui::MainWindow* ui = w.ui;
-    w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
-    w.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&w));
-    if (!ui->dockWidget->isVisible())
-        ui->cbShowProperties->trigger();
-
-    QTest::mouseClick(ui->edSearchApt, Qt::LeftButton);
-    QTest::keyClicks(ui->edSearchApt, QStringLiteral("LFPG"));
-    QTest::keyClick(ui->edSearchApt, Qt::Key_Return);
+    searchAsAPerson(w, QStringLiteral("LFPG"));
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(w.airport->iden, QStringLiteral("LFPG"));
 
     // Charles de Gaulle's four runways, by their real names.
