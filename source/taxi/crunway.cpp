@@ -8,38 +8,72 @@
 #include <QCoreApplication>
 #include <QPainter>
 
-CRunway::CRunway(const QSqlRecord& rwy) : settings(CSceneryGlobalVar::instance())
+namespace {
+
+// Columns of the RWY record, by position.
+enum RwyColumn {
+    RwyRwid = 3,
+    RwyRhid = 13,
+    RwyRhla = 14,
+    RwyRhlo = 15,
+    RwyRlid = 42,
+    RwyRlla = 43,
+    RwyRllo = 44
+};
+
+} // namespace
+
+CRunway::CRunway(const QSqlRecord& rwy) : CEdge(nullptr)
 {
-    const int id = ++settings->itemCounter;
-    setData(1, KindRunway);
-    setData(2, id);
-    setZValue(20);
-    setFlags(QGraphicsItem::GraphicsItemFlags());
     first = new CNode;
-    first->setPos(latLonToScene(rwy.value(14).toDouble(), rwy.value(15).toDouble()));
-    first->name = rwy.value(13).toString();
+    first->setPos(latLonToScene(rwy.value(RwyRhla).toDouble(), rwy.value(RwyRhlo).toDouble()));
+    first->name = rwy.value(RwyRhid).toString();
     last = new CNode;
-    last->setPos(latLonToScene(rwy.value(43).toDouble(), rwy.value(44).toDouble()));
-    last->name = rwy.value(42).toString();
-    for (CNode* end : {first, last}) {
-        end->runway = this;
-        end->type = CNode::NodeEndRunway;
-        end->setFlag(QGraphicsItem::ItemIsSelectable, false);
-        end->setFlag(QGraphicsItem::ItemIsMovable, false);
-    }
-    width = rwy.value(3).toInt();
-    name = QCoreApplication::translate("CRunway", "Piste %1/%2").arg(rwy.value(42).toString(), rwy.value(13).toString());
+    last->setPos(latLonToScene(rwy.value(RwyRlla).toDouble(), rwy.value(RwyRllo).toDouble()));
+    last->name = rwy.value(RwyRlid).toString();
+    first->addEdge(this);
+    last->addEdge(this);
+    first->runway = this;
+    last->runway = this;
+    width = rwy.value(RwyRwid).toInt();
+    name = QCoreApplication::translate("CRunway", "Piste %1/%2")
+               .arg(rwy.value(RwyRlid).toString(), rwy.value(RwyRhid).toString());
+    initRunway();
+    updateEnd(first);
+    first->updateGeometry(true);
+    last->updateGeometry(true);
+    rebuild();
 }
 
-QRectF CRunway::boundingRect() const
+void CRunway::initRunway()
 {
-    const double margin = width / 2.0 + 1.0;
-    return QRectF(first->pos(), last->pos()).normalized().adjusted(-margin, -margin, margin, margin);
+    setZValue(20);
+    setData(1, KindRunway);
+    hasSideMarking = false;
+    hasCenterMarking = false;
+    hasSideLighting = false;
+    hasCenterLighting = false;
+    setFlag(ItemIsFocusable, false);
+    setFlag(ItemIsSelectable, false);
+    setFlag(ItemIsMovable, false);
+    for (CNode* end : {first, last}) {
+        end->setFlag(ItemIsSelectable, false);
+        end->setFlag(ItemIsMovable, false);
+        end->type = CNode::NodeEndRunway;
+    }
+}
+
+bool CRunway::isLongEnough(const QPointF& a, const QPointF& b) const
+{
+    return QLineF(a, b).length() > settings->defLineRwy + settings->defPaveRadius;
 }
 
 void CRunway::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
 {
-    QPen pen(settings->brushColorRunway, width, Qt::SolidLine, Qt::FlatCap);
-    painter->setPen(pen);
-    painter->drawLine(first->pos(), last->pos());
+    // A runway is always drawn filled: it is the background the taxiways are joined onto.
+    painter->setPen(settings->penColorRunway);
+    painter->setBrush(QBrush(settings->brushColorRunway));
+    painter->drawPolygon(polygon(), Qt::OddEvenFill);
+    paintMarkingsAndLights(painter);
+    paintLabel(painter);
 }

@@ -1,26 +1,23 @@
 #pragma once
 
-#include <QGraphicsItem>
+#include "cedge.h"
+
+#include <QPointF>
 #include <QSqlRecord>
-#include <QString>
 
-class CNode;
-class CSceneryGlobalVar;
-
-// One runway of the current airport in the 2D plan, between two fixed end nodes, built from one
-// RWY record. The caller adds the runway and then its two end nodes to the scene.
-class CRunway : public QGraphicsItem
+// One runway of the current airport in the 2D plan: an edge between two fixed end nodes, built
+// from one RWY record, that can be neither selected, moved nor edited. Taxiways are joined onto it.
+// The caller adds the runway and then its two end nodes to the scene.
+class CRunway : public CEdge
 {
 public:
     explicit CRunway(const QSqlRecord& rwy);
+    // The edge's destructor sends the destroyed-item notice, once for the runway.
+    ~CRunway() override = default;
 
-    QRectF boundingRect() const override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
-    CSceneryGlobalVar* settings;
-    CNode* first;
-    CNode* last;
-    int width;
-    QString name;
-    int rwyRow = -1; // row of the record in CAirport::rwyModel
+    void initRunway();
+    // Whether a stub edge (a line length and a fillet) fits between the two points.
+    bool isLongEnough(const QPointF& a, const QPointF& b) const;
 };
