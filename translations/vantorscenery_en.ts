@@ -348,6 +348,13 @@ Enter a value between %2 and %3.</translation>
     </message>
 </context>
 <context>
+    <name>CDialogSign</name>
+    <message>
+        <source>Dialog</source>
+        <translation>Dialog</translation>
+    </message>
+</context>
+<context>
     <name>CGlobalVar</name>
     <message>
         <source>Base de données introuvable</source>
