@@ -19,8 +19,15 @@ namespace {
 
 // Enough airports that the import's changes outgrow SQLite's page cache and reach the database
 // file long before the commit, the way a whole country's airports do.
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer build looks for memory errors, not for torn pages; a quarter of the rows keeps
+// its run within the test's time.
+constexpr int kOldAirports = 5000;
+constexpr int kNewAirports = 15000;
+#else
 constexpr int kOldAirports = 20000;
 constexpr int kNewAirports = 60000;
+#endif
 
 const QString kCheck = QStringLiteral("crash-check");
 
@@ -126,6 +133,15 @@ Run runChild(const QString& root, const QString& file, qint64 killAfterMs)
     Run run;
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // In the sanitizer build the slow unwinder makes every allocation of this large import costly,
+    // and a child that is killed says nothing of leaks; memory errors are still caught.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (environment.contains(QStringLiteral("ASAN_OPTIONS"))) {
+        environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                           environment.value(QStringLiteral("ASAN_OPTIONS")) +
+                               QStringLiteral(":fast_unwind_on_malloc=1:detect_leaks=0"));
+    }
+    child.setProcessEnvironment(environment);
     child.start(QStringLiteral(CRASH_CHILD), {root, file});
     if (!child.waitForStarted(10000))
         return run;
