@@ -6,3 +6,8 @@ CTaxiScene::CTaxiScene(MainWindow* window) : QGraphicsScene(nullptr), mainWindow
     settings(CSceneryGlobalVar::instance())
 {
 }
+
+void CTaxiScene::endInsertion()
+{
+    // The insertion modes of the plan end here: the chain, the apron or the border being drawn.
+}

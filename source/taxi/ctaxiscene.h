@@ -15,6 +15,8 @@ class CTaxiScene : public QGraphicsScene
 public:
     explicit CTaxiScene(MainWindow* mainWindow);
 
+    void endInsertion();
+
     MainWindow* mainWindow;
     CSceneryGlobalVar* settings;
     QGraphicsLineItem* rubberLine = nullptr;
