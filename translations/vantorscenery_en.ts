@@ -497,6 +497,37 @@ No file was written.</translation>
     </message>
 </context>
 <context>
+    <name>CTaxiProjectFile</name>
+    <message>
+        <source>Enregistrement d&apos;un projet</source>
+        <translation>Saving a project</translation>
+    </message>
+    <message>
+        <source>Le nom &quot;%1&quot; ne peut pas servir de nom de dossier ou de fichier.
+Aucun fichier n&apos;a été écrit.</source>
+        <translation>The name &quot;%1&quot; cannot be used as a folder or file name.
+No file was written.</translation>
+    </message>
+    <message>
+        <source>Le dossier des projets %1 n&apos;existe pas.</source>
+        <translation>The project folder %1 does not exist.</translation>
+    </message>
+    <message>
+        <source>Le projet a été enregistré dans
+ %1</source>
+        <translation>The project has been saved in
+ %1</translation>
+    </message>
+    <message>
+        <source>Le projet n&apos;a pas pu être enregistré dans
+ %1
+%2</source>
+        <translation>The project could not be saved in
+ %1
+%2</translation>
+    </message>
+</context>
+<context>
     <name>CView3DProp</name>
     <message>
         <source>Form</source>

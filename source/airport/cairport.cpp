@@ -9,6 +9,7 @@
 #include "crecordrelationalmodel.h"
 #include "crunway.h"
 #include "csceneryglobalvar.h"
+#include "ctaxiprojectfile.h"
 #include "ctaxiscene.h"
 #include "cuserprompt.h"
 #include "jstext.h"
@@ -545,6 +546,17 @@ void CAirport::addRunwaysToScene()
         scene->addItem(runway->first);
         scene->addItem(runway->last);
     }
+}
+
+bool CAirport::saveProject(QGraphicsScene* plan)
+{
+    const QString ident = aptModel && aptModel->rowCount() > 0 ? text(aptModel, 0, AptIden) : QString();
+    return CTaxiProjectFile(plan).save(settings->dirProject.path(), ident);
+}
+
+void CAirport::loadProject(const QString& file)
+{
+    CTaxiProjectFile(scene).load(file);
 }
 
 // ---------------------------------------------------------------------------------------------

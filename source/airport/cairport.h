@@ -9,6 +9,7 @@
 class CSceneryGlobalVar;
 class CTaxiScene;
 class QDataWidgetMapper;
+class QGraphicsScene;
 class QSqlDatabase;
 class QSqlRelationalTableModel;
 class QSqlTableModel;
@@ -54,6 +55,12 @@ public:
     bool deleteData(const QString& key, int kind);
     bool deleteShownAirport();
     void addRunwaysToScene();
+
+    // The 2D project file of the airport, "<project folder>/<ident>/<ident>.XML", the ident being
+    // the one of the APT row. saveProject reports through message boxes and is true once the file
+    // is written; loadProject adds the file's plan to the scene, which holds the runways already.
+    bool saveProject(QGraphicsScene* plan);
+    void loadProject(const QString& file);
 
     // New records.
     void newApt(const QString& key, const QString& ident, double latDeg, double lonDeg);
