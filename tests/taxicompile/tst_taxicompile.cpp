@@ -7,6 +7,8 @@
 #include "ciodatabase.h"
 #include "ctaxicompiler.h"
 #include "ctaxiexport.h"
+#include "ctaxiscene.h"
+#include "mainwindow.h"
 #include "testfiles.h"
 #include "testsql.h"
 
@@ -182,10 +184,13 @@ private slots:
     void convexApronIsTheFan();
     void demoPlan();
 
+    void windowCommands();
+
     void exportBlocks();
     void exportFileName_data();
     void exportFileName();
     void exportEmpty();
+    void exportFinderFails();
     void exportFailures_data();
     void exportFailures();
     void exportReadsBack();
@@ -801,6 +806,27 @@ void TestTaxiCompile::exportEmpty()
              QStringLiteral("Les données de l'aéroport LFPG ont été exportées dans %1").arg(file));
 }
 
+void TestTaxiCompile::exportFinderFails()
+{
+    Fixture f;
+    QVERIFY(f.valid);
+    QVERIFY(addTaxiwayRows(f, kLightBlob));
+    QVERIFY(f.exec(QStringLiteral("DROP TABLE Arcs")));
+    QVERIFY(f.airport->exportTXY());
+    const QString file = txyFile(f, kKey, QStringLiteral("131208"));
+    QStringList tables;
+    for (const QString& line : linesOf(file)) {
+        if (line.contains(QLatin1String(";-;")))
+            tables << line.section(QLatin1Char(';'), 1, 1);
+    }
+    // The failed table counts as empty, and the others are written.
+    QCOMPARE(tables, QStringList({"Light", "Pave", "Node"}));
+    QCOMPARE(f.prompts.asked.size(), 2);
+    QCOMPARE(f.prompts.asked.at(0).title, QStringLiteral("SQL Error"));
+    QCOMPARE(f.prompts.asked.at(1).text,
+             QStringLiteral("Les données de l'aéroport LFPG ont été exportées dans %1").arg(file));
+}
+
 void TestTaxiCompile::exportFailures_data()
 {
     QTest::addColumn<QString>("cause");
@@ -910,6 +936,53 @@ void TestTaxiCompile::exportUnsafeIdent()
              QStringLiteral("Le nom \"%1\" ne peut pas servir de nom de dossier ou de fichier.\n"
                             "Aucun fichier n'a été écrit.")
                  .arg(ident));
+}
+
+void TestTaxiCompile::windowCommands()
+{
+    CTestInstall install;
+    QVERIFY2(install.isValid(), qPrintable(install.error()));
+    CPromptRecorder prompts;
+    MainWindow w;
+    w.settings->dirProject.setPath(install.path(QStringLiteral("projects")));
+    QVERIFY(QDir().mkpath(w.settings->dirProject.path()));
+    w.sShowAptProperties(kKey);
+    QCOMPARE(w.airport->iden, kKey);
+    w.airport->clock = [] { return kClock; };
+    setTaxiwayDefaults(w.settings);
+    w.taxiScene->setSceneRect(-30000, -30000, 60000, 60000);
+    auto* a = new CNode;
+    auto* b = new CNode;
+    a->setPos(0, 3000);
+    b->setPos(600, 3000);
+    w.taxiScene->addItem(a);
+    w.taxiScene->addItem(b);
+    auto* edge = new CEdge(a, b);
+    w.taxiScene->addItem(edge);
+    edge->updateEnd(a);
+    a->updateGeometry(true);
+    b->updateGeometry(true);
+
+    const QSqlDatabase txy = QSqlDatabase::database(w.settings->connTXY);
+    QVERIFY(TestSql::exec(txy, QStringLiteral("INSERT INTO Pave VALUES(?, 9, 9, 3, x'02')"), {kKey}));
+    prompts.buttons << QMessageBox::Yes;
+    QVERIFY(QMetaObject::invokeMethod(&w, "on_btnUpdateTXI_clicked"));
+    QCOMPARE(prompts.asked.last().text, QStringLiteral("Les taxiways pour LFPG ont été ajoutés."));
+    // Yes deleted the older row; the edge gave its lights, its pavement and its markings.
+    QCOMPARE(TestSql::column(txy,
+                             QStringLiteral("SELECT 'Light ' || sCol FROM Light WHERE aKey = ? UNION ALL "
+                                            "SELECT 'Pave ' || Type || aUse FROM Pave WHERE aKey = ?"),
+                             {kKey, kKey}),
+             QStringList({"Light 3", "Light 4", "Pave 11", "Pave 31", "Pave 21"}));
+
+    QVERIFY(QMetaObject::invokeMethod(&w, "on_btnExportTaxiPoly_clicked"));
+    const QString file = QStringLiteral("%1/LFPG/LFPG_TXY_131208.CSV").arg(w.settings->dirProject.path());
+    const QStringList lines = linesOf(file);
+    // Each table's "-" line, then its rows: two of Light and three of Pave.
+    QCOMPARE(lines.size(), 1 + 2 + 1 + 3);
+    QCOMPARE(lines.first(), QStringLiteral("TXY;Light;-;aKey;LFPG;"));
+    QCOMPARE(prompts.asked.last().text,
+             QStringLiteral("Les données de l'aéroport LFPG ont été exportées dans %1").arg(file));
 }
 
 QTEST_MAIN(TestTaxiCompile)
