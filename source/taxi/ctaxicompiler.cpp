@@ -319,7 +319,8 @@ QVector<Triangle> CTaxiCompiler::apronTriangles(const QPolygonF& outline)
 QVector<Triangle> CTaxiCompiler::earClip(const QPolygonF& outline)
 {
     const double area = signedArea(outline);
-    if (!(area != 0))
+    // An outline of no area, or with a corner that is not a number, has no ear to find.
+    if (area == 0 || !std::isfinite(area))
         return {};
     QVector<QPointF> ring(outline.begin(), outline.end());
     // Clipped clockwise, so that every ear comes out wound as the fan's triangles.
