@@ -528,6 +528,58 @@ No file was written.</translation>
     </message>
 </context>
 <context>
+    <name>CTaxiCompiler</name>
+    <message>
+        <source>Ajout des taxiway</source>
+        <translation>Adding taxiways</translation>
+    </message>
+    <message>
+        <source>Voulez vous supprimer les taxiways existants de l&apos;aéroport %1.
+Cette opération est irréversible.
+Confirmez-vous l&apos;opération ?</source>
+        <translation>Do you want to delete the existing taxiways of the airport %1.
+This operation cannot be undone.
+Do you confirm the operation?</translation>
+    </message>
+    <message>
+        <source>La modification n&apos;a pas été faite pour %1.</source>
+        <translation>The change was not made for %1.</translation>
+    </message>
+    <message>
+        <source>Erreur d&apos;ajout de taxiway</source>
+        <translation>Error adding a taxiway</translation>
+    </message>
+    <message>
+        <source>Erreur d&apos;ajout de parking</source>
+        <translation>Error adding an apron</translation>
+    </message>
+    <message>
+        <source>La modification n&apos;a pas été faite pour %1.
+La géométrie de %2 n&apos;est pas valide.</source>
+        <translation>The change was not made for %1.
+The geometry of %2 is not valid.</translation>
+    </message>
+    <message>
+        <source>Les taxiways pour %1 ont été ajoutés.</source>
+        <translation>The taxiways for %1 have been added.</translation>
+    </message>
+</context>
+<context>
+    <name>CTaxiExport</name>
+    <message>
+        <source>exportTAXI: Impossible d&apos;ouvrir le fichier %1</source>
+        <translation>exportTAXI: Cannot open the file %1</translation>
+    </message>
+    <message>
+        <source>Erreur SQL</source>
+        <translation>SQL error</translation>
+    </message>
+    <message>
+        <source>Les données de l&apos;aéroport %1 ont été exportées dans %2</source>
+        <translation>The data of the airport %1 have been exported to %2</translation>
+    </message>
+</context>
+<context>
     <name>CView3DProp</name>
     <message>
         <source>Form</source>

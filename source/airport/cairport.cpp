@@ -9,6 +9,7 @@
 #include "crecordrelationalmodel.h"
 #include "crunway.h"
 #include "csceneryglobalvar.h"
+#include "ctaxiexport.h"
 #include "ctaxiprojectfile.h"
 #include "ctaxiscene.h"
 #include "cuserprompt.h"
@@ -968,4 +969,14 @@ bool CAirport::exportAirport(int kind)
     // The date of the file name comes from the same clock as the record keys.
     const QDate today = QDateTime::fromSecsSinceEpoch(clock()).date();
     return CAirportExport(*this).write(kind, settings->dirProject, today);
+}
+
+bool CAirport::exportTXY()
+{
+    if (!aptModel || aptModel->rowCount() == 0)
+        return false;
+    const QString key = aptModel->data(aptModel->index(0, 1), Qt::EditRole).toString();
+    const QString ident = aptModel->data(aptModel->index(0, 3), Qt::EditRole).toString();
+    const QDate today = QDateTime::fromSecsSinceEpoch(clock()).date();
+    return CTaxiExport(settings->connTXY, key, ident).write(settings->dirProject, today);
 }

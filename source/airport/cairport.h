@@ -92,6 +92,9 @@ public:
     // its folder of the project folder: kind 0 all of them (label "ALL"), 1 APT, 2 RWY, 3 ILS, 4 COM
     // (CAirportExport::Kind). Reports through message boxes; true when the file was written.
     bool exportAirport(int kind);
+    // Writes the airport's TXY rows (Light, Pave, Arcs, Node) into "<ident>_TXY_<yyMMdd>.CSV" in its
+    // folder of the project folder (CTaxiExport); true when the file was written.
+    bool exportTXY();
 
     // A stored longitude in the page's degrees, in (-180, 180].
     static double pageLongitude(double lonArcsec);

@@ -59,6 +59,9 @@ public:
     // Removes and destroys every item of the plan and disables the 2D project controls.
     void clear2DScene();
     void updateZoomLabel(double viewScale, int mapZoom);
+    // Deletes the airport's stored Pave and then Light rows; the plan is not touched. True when
+    // both deletions ran.
+    bool deleteTaxiways();
 
     Ui::MainWindow* ui = nullptr;
     CSceneryGlobalVar* settings = nullptr;

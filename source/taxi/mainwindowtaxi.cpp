@@ -2,7 +2,9 @@
 // page, and the plan controls.
 #include "mainwindow.h"
 
+#include "cairport.h"
 #include "csceneryglobalvar.h"
+#include "ctaxicompiler.h"
 #include "ctaxiscene.h"
 #include "maptype.h"
 #include "ui_mainwindow.h"
@@ -11,6 +13,7 @@
 #include <QFileInfo>
 #include <QGraphicsLineItem>
 #include <QLabel>
+#include <QSqlRelationalTableModel>
 #include <QTransform>
 
 void MainWindow::fill2DProjectList()
@@ -92,7 +95,25 @@ void MainWindow::on_btn2DProjectSave_clicked() {}
 
 void MainWindow::on_btn2DProjectClose_clicked() {}
 
-void MainWindow::on_btnUpdateTXI_clicked() {}
+void MainWindow::on_btnUpdateTXI_clicked()
+{
+    QSqlRelationalTableModel* apt = airport ? airport->aptModel : nullptr;
+    if (!apt || apt->rowCount() == 0)
+        return;
+    const QString ukey = apt->data(apt->index(0, 1), Qt::EditRole).toString();
+    const QString iden = apt->data(apt->index(0, 3), Qt::EditRole).toString();
+    CTaxiCompiler::compile(taxiScene, settings->cosRefLat, settings->connTXY, ukey, iden,
+                           [this] { return deleteTaxiways(); });
+}
+
+bool MainWindow::deleteTaxiways()
+{
+    QSqlRelationalTableModel* apt = airport ? airport->aptModel : nullptr;
+    if (!apt || apt->rowCount() == 0)
+        return false;
+    const QString ukey = apt->data(apt->index(0, 1), Qt::EditRole).toString();
+    return airport->deleteData(ukey, 10) && airport->deleteData(ukey, 11);
+}
 
 void MainWindow::on_btnZoomIn_clicked() {}
 
@@ -128,4 +149,9 @@ void MainWindow::on_lw2DSceneList_itemDoubleClicked(QListWidgetItem*) {}
 
 void MainWindow::on_btnDelTaxi_clicked() {}
 
-void MainWindow::on_btnExportTaxiPoly_clicked() {}
+void MainWindow::on_btnExportTaxiPoly_clicked()
+{
+    // The export reports its outcome itself.
+    if (airport)
+        airport->exportTXY();
+}
