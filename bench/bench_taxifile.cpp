@@ -443,6 +443,14 @@ void BM_Open(benchmark::State& state)
         state.SetIterationTime(seconds);
         record(openName(stepAngle, false), seconds);
         state.counters["items"] = scene->items().size();
+        int onRunway = 0;
+        for (QGraphicsItem* item : scene->items()) {
+            if (auto* node = dynamic_cast<CNode*>(item);
+                node && node->type == CNode::NodeOnRunway && node->runway)
+                ++onRunway;
+        }
+        // Read onto a runway, with its stubs: the floor's plan keeps these nodes where they were drawn.
+        state.counters["nodes on runways"] = onRunway;
     }
     setup->settings->defStepAngle = 10;
     state.counters["junction builds"] = readerJunctionBuilds();
@@ -463,10 +471,12 @@ void BM_OpenFloor(benchmark::State& state)
             state.SkipWithError("the plan's file does not parse");
             return;
         }
+        const double parsed = timer.nsecsElapsed() / 1e9;
         setup->plan->buildGeometry();
         const double seconds = timer.nsecsElapsed() / 1e9;
         state.SetIterationTime(seconds);
         record(openName(stepAngle, true), seconds);
+        state.counters["parse ms"] = parsed * 1000;
     }
     buildPlanAt(10);
 }
