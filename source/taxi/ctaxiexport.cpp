@@ -37,20 +37,22 @@ bool CTaxiExport::write(const QDir& projectDir, const QDate& date)
     // A usable key, as the block writer wants it: with any other its first call refuses and says so.
     const bool keyUsable =
         !m_ukey.isEmpty() && m_ukey == m_ukey.trimmed() && CIODataBase::isRepresentable(m_ukey);
+    // The blocks go straight into the file: a plan's blobs make tens of megabytes of hex text, which
+    // a copy of each block would hold twice more.
+    QTextStream& out = writer.stream();
     for (const char* table : {"Light", "Pave", "Arcs", "Node"}) {
         const CIODataBase::Table& t = *CIODataBase::findTable(QStringLiteral("TXY"), QLatin1String(table));
-        QString block;
-        QTextStream out(&block);
-        const int written = CIODataBase::writeKeyBlock(out, m_connection, t, m_ukey, true);
         out.flush();
+        const qint64 before = out.pos();
+        const int written = CIODataBase::writeKeyBlock(out, m_connection, t, m_ukey, true);
         if (written < 0) {
             // A failed query wrote nothing and showed its error: the table counts as empty. A row
             // the exchange cannot carry drops the file, and the old one stays.
-            if (keyUsable && block.isEmpty())
+            out.flush();
+            if (keyUsable && out.pos() == before)
                 continue;
             return false;
         }
-        writer.stream() << block;
     }
     // A full disk is reported by the commit, and the old file, if any, stays.
     if (!writer.commit())
