@@ -20,6 +20,7 @@
 #include <QHash>
 #include <QLineF>
 #include <QSaveFile>
+#include <QSet>
 #include <QTextStream>
 
 #include <algorithm>
@@ -278,21 +279,48 @@ bool CTaxiProjectFile::read(const QDomDocument& document)
     // Positions in this list are the indexes the edges name; a skipped node keeps its place, empty,
     // so that the nodes after it keep theirs.
     QList<CNode*> nodes;
+    QList<CEdge*> edges;
     for (QDomElement part = root.firstChildElement(); !part.isNull(); part = part.nextSiblingElement()) {
         const QString tag = part.tagName();
         for (QDomElement element = part.firstChildElement(); !element.isNull();
              element = element.nextSiblingElement()) {
             if (tag == QLatin1String("Nodes"))
                 nodes << readNode(element);
-            else if (tag == QLatin1String("Edges"))
-                readEdge(element, nodes);
+            else if (tag == QLatin1String("Edges")) {
+                if (CEdge* edge = readEdge(element, nodes))
+                    edges << edge;
+            }
             else if (tag == QLatin1String("Aprons"))
                 readApron(element);
             else if (tag == QLatin1String("Signs"))
                 readSign(element);
         }
     }
+    buildJunctions(edges);
     return true;
+}
+
+void CTaxiProjectFile::buildJunctions(const QList<CEdge*>& edges)
+{
+    // Rebuilding both ends' junctions (and their neighbours') after each edge, as an edge added by
+    // hand does, costs several junction builds per node on a large plan. A junction depends only on
+    // its edges' directions and on their corners at its own end, so with every edge there, both
+    // ends placed and every direction taken, one build per node gives the same plan.
+    QList<CNode*> nodes;
+    QSet<CNode*> seen;
+    for (CEdge* edge : edges) {
+        edge->updateEnd(edge->first);
+        edge->updateEnd(edge->last);
+        edge->updateDirection();
+        for (CNode* node : {edge->first, edge->last}) {
+            if (!seen.contains(node)) {
+                seen.insert(node);
+                nodes << node;
+            }
+        }
+    }
+    for (CNode* node : qAsConst(nodes))
+        node->updateGeometry(false);
 }
 
 CNode* CTaxiProjectFile::readNode(const QDomElement& element)
@@ -321,7 +349,7 @@ CNode* CTaxiProjectFile::readNode(const QDomElement& element)
     return node;
 }
 
-void CTaxiProjectFile::readEdge(const QDomElement& element, const QList<CNode*>& nodes)
+CEdge* CTaxiProjectFile::readEdge(const QDomElement& element, const QList<CNode*>& nodes)
 {
     const int f = element.attribute(QStringLiteral("First"), QStringLiteral("0")).toInt();
     const int l = element.attribute(QStringLiteral("Last"), QStringLiteral("0")).toInt();
@@ -331,15 +359,12 @@ void CTaxiProjectFile::readEdge(const QDomElement& element, const QList<CNode*>&
     // direction.
     if (!first || !last || first == last || !numbersAreFinite(element, {"width"})) {
         skipped(element);
-        return;
+        return nullptr;
     }
     auto* edge = new CEdge(element, first, last);
     edge->width = clampLength(edge->width);
     m_scene->addItem(edge);
-    edge->updateEnd(first);
-    first->updateGeometry(true);
-    last->updateGeometry(true);
-    edge->rebuild();
+    return edge;
 }
 
 void CTaxiProjectFile::readApron(const QDomElement& element)

@@ -6,6 +6,7 @@
 #include <QPointF>
 #include <QString>
 
+class CEdge;
 class CNode;
 class CRunway;
 class QDomElement;
@@ -55,7 +56,10 @@ public:
 
 private:
     CNode* readNode(const QDomElement& element);
-    void readEdge(const QDomElement& element, const QList<CNode*>& nodes);
+    // Returns the edge read, or null when the element is skipped.
+    CEdge* readEdge(const QDomElement& element, const QList<CNode*>& nodes);
+    // The junctions of every node the edges reach, each built once.
+    static void buildJunctions(const QList<CEdge*>& edges);
     void readApron(const QDomElement& element);
     void readSign(const QDomElement& element);
     CRunway* runwayAt(const QPointF& position) const;

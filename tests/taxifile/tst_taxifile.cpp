@@ -864,7 +864,15 @@ void TestTaxiFile::demoPlanRoundTrip()
     // Whole feet, as the file keeps them, so that the plan read back must equal this one.
     for (CNode* node : demo.nodes())
         node->setPos(std::round(node->pos().x()), std::round(node->pos().y()));
-    demo.buildGeometry();
+    // The sequence an edge added by hand runs, edge after edge: its first end placed, both ends'
+    // junctions rebuilt with their neighbours', the edge rebuilt. The reader builds each junction
+    // once instead, and must give the same plan.
+    for (CEdge* edge : demo.edges()) {
+        edge->updateEnd(edge->first);
+        edge->first->updateGeometry(true);
+        edge->last->updateGeometry(true);
+        edge->rebuild();
+    }
 
     Plan back;
     QVERIFY(CTaxiProjectFile(&back.scene).load(save(plan)));
@@ -880,7 +888,7 @@ void TestTaxiFile::demoPlanRoundTrip()
         QCOMPARE(read->hold, node->hold);
         COMPARE_NEAR(read->radius, node->radius, 1e-9);
         QCOMPARE(read->edges.size(), node->edges.size());
-        // The reader's per-edge sequence builds the same junctions as one pass over the plan.
+        // One build per junction gives the junctions of the edge-by-edge sequence.
         COMPARE_POLYGON(read->polygon, node->polygon, 1e-6);
     }
     QCOMPARE(planEdges(back.scene).size(), demo.edges().size());
