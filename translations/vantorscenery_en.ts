@@ -497,6 +497,53 @@ No file was written.</translation>
     </message>
 </context>
 <context>
+    <name>CTaxiScene</name>
+    <message>
+        <source>Centre la scène</source>
+        <translation>Centre the scene</translation>
+    </message>
+    <message>
+        <source>Retirer node</source>
+        <translation>Remove node</translation>
+    </message>
+    <message>
+        <source>Supprimer node</source>
+        <translation>Delete node</translation>
+    </message>
+    <message>
+        <source>Fusionner 2 nodes</source>
+        <translation>Merge 2 nodes</translation>
+    </message>
+    <message>
+        <source>Aligner la sélection de nodes</source>
+        <translation>Align the selected nodes</translation>
+    </message>
+    <message>
+        <source>Supprimer edge</source>
+        <translation>Delete edge</translation>
+    </message>
+    <message>
+        <source>Insérer node</source>
+        <translation>Insert node</translation>
+    </message>
+    <message>
+        <source>Supprimer le(s) polygone</source>
+        <translation>Delete the polygon(s)</translation>
+    </message>
+    <message>
+        <source>Supprimer l&apos;objet 3D</source>
+        <translation>Delete the 3D object</translation>
+    </message>
+    <message>
+        <source>Supprimer sommet(s)</source>
+        <translation>Delete vertex(es)</translation>
+    </message>
+    <message>
+        <source>Insérer un sommet</source>
+        <translation>Insert a vertex</translation>
+    </message>
+</context>
+<context>
     <name>CTaxiProjectFile</name>
     <message>
         <source>Enregistrement d&apos;un projet</source>

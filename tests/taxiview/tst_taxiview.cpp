@@ -3,6 +3,7 @@
 #include "ctaxiview.h"
 #include "ctestinstall.h"
 
+#include <QGraphicsLineItem>
 #include <QGraphicsScene>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -378,6 +379,7 @@ void TestTaxiView::escape_data()
     QTest::addColumn<QString>("scene");
 
     QTest::newRow("taxi scene") << QStringLiteral("taxi");
+    QTest::newRow("taxi scene during a chain") << QStringLiteral("chain");
     QTest::newRow("plain scene") << QStringLiteral("plain");
     QTest::newRow("no scene") << QString();
 }
@@ -389,8 +391,29 @@ void TestTaxiView::escape()
     QFETCH(QString, scene);
 
     QList<int>* pressed = nullptr;
+    // The rubber line is the window's: it leaves the scene before the scene goes.
+    auto* taxi = static_cast<TaxiScene*>(m_scene.get());
+    const auto dropLine = [taxi](QGraphicsLineItem* line) {
+        if (line->scene())
+            line->scene()->removeItem(line);
+        taxi->rubberLine = nullptr;
+        delete line;
+    };
+    std::unique_ptr<QGraphicsLineItem, decltype(dropLine)> rubberLine(nullptr, dropLine);
+    std::unique_ptr<QSignalSpy> mainButton;
     if (scene == QLatin1String("taxi")) {
-        pressed = &static_cast<TaxiScene*>(m_scene.get())->pressed;
+        pressed = &taxi->pressed;
+    } else if (scene == QLatin1String("chain")) {
+        pressed = &taxi->pressed;
+        rubberLine.reset(new QGraphicsLineItem);
+        rubberLine->setZValue(1000);
+        taxi->rubberLine = rubberLine.get();
+        CSceneryGlobalVar::instance()->insertMode = InsertTaxi;
+        QTest::mouseClick(m_view->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
+        QTest::mouseClick(m_view->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(300, 100));
+        QVERIFY(taxi->lastNode);
+        QCOMPARE(rubberLine->scene(), taxi);
+        mainButton = std::make_unique<QSignalSpy>(taxi, &CTaxiScene::aSetMainButton);
     } else if (scene == QLatin1String("plain")) {
         auto* plain = new PlainScene;
         makeView(plain);
@@ -412,6 +435,10 @@ void TestTaxiView::escape()
     QCOMPARE(m_view->dragMode(), QGraphicsView::NoDrag);
     if (pressed)
         QCOMPARE(*pressed, QList<int>{Qt::Key_Escape});
+    if (rubberLine) {
+        QVERIFY(!rubberLine->scene());
+        QCOMPARE(mainButton->count(), 1);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
