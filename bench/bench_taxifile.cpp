@@ -413,22 +413,6 @@ std::string openName(double stepAngle, bool floor)
         return;                                                                                              \
     }
 
-// How many junctions the reader builds: each edge read rebuilds both of its ends and every
-// neighbour of each, at the degrees the nodes have reached so far. The floor builds each node once.
-double readerJunctionBuilds()
-{
-    QVector<int> degree(setup->plain.nodes.size(), 0);
-    double builds = 0;
-    for (const EdgeRow& edge : qAsConst(setup->plain.edges)) {
-        if (edge.first < 0 || edge.last < 0 || edge.first >= degree.size() || edge.last >= degree.size())
-            continue;
-        ++degree[edge.first];
-        ++degree[edge.last];
-        builds += 2 + degree.at(edge.first) + degree.at(edge.last);
-    }
-    return builds;
-}
-
 void BM_Open(benchmark::State& state)
 {
     REQUIRE_SETUP(state)
@@ -453,8 +437,6 @@ void BM_Open(benchmark::State& state)
         state.counters["nodes on runways"] = onRunway;
     }
     setup->settings->defStepAngle = 10;
-    state.counters["junction builds"] = readerJunctionBuilds();
-    state.counters["builds per node"] = readerJunctionBuilds() / setup->plain.nodes.size();
 }
 
 void BM_OpenFloor(benchmark::State& state)
