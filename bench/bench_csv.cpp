@@ -6,6 +6,7 @@
 #include "cglobalvar.h"
 #include "ciodatabase.h"
 #include "cuserprompt.h"
+#include "yesprompt.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -29,37 +30,6 @@
 namespace {
 
 constexpr int kRows = 200000;
-
-// Says yes to every question: the whole-table deletion, the overwrite, the final boxes.
-class YesHandler : public CUserPrompt::Handler
-{
-public:
-    QMessageBox::StandardButton message(const CUserPrompt::Message& m) override
-    {
-        if (m.buttons & QMessageBox::Ok)
-            return QMessageBox::Ok;
-        return m.buttons & QMessageBox::Yes ? QMessageBox::Yes : QMessageBox::Ok;
-    }
-    QString existingDirectory(QWidget*, const QString&, const QString&) override { return {}; }
-    QString openFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
-    QStringList openFileNames(QWidget*, const QString&, const QString&, const QString&) override
-    {
-        return {};
-    }
-    QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
-    bool text(QWidget*, const QString&, const QString&, const QString&, QString*) override { return false; }
-    bool item(QWidget*, const QString&, const QString&, const QStringList&, int, QString*) override
-    {
-        return false;
-    }
-    bool integer(QWidget*, const QString&, const QString&, int, int, int, int*) override { return false; }
-    bool real(QWidget*, const QString&, const QString&, double, double, double, int, double*) override
-    {
-        return false;
-    }
-    QColor color(QWidget*, const QColor&, const QString&) override { return {}; }
-    int exec(QDialog*) override { return 0; }
-};
 
 struct Setup
 {
@@ -280,7 +250,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     // The import and the export write their progress to the debug output; keep the table readable.
     qSetMessagePattern(QStringLiteral("%{if-warning}%{message}%{endif}%{if-critical}%{message}%{endif}"));
-    YesHandler yes;
+    YesPrompt yes;
     CUserPrompt::setHandler(&yes);
     auto s = std::make_unique<Setup>();
     s->ok = prepare(*s);

@@ -24,6 +24,7 @@
 #include "ctaxiscene.h"
 #include "ctaxiview.h"
 #include "cuserprompt.h"
+#include "yesprompt.h"
 
 #include <QApplication>
 #include <QDate>
@@ -57,38 +58,6 @@ const QString kKey = QStringLiteral("LFPG");
 const QSize kViewport(1920, 1080);
 constexpr int kPanSteps = 20;
 const QDate kExportDate(2013, 12, 8);
-
-// Says yes to every question (the deletion of the stored taxiways, the overwrites) and closes the
-// reports.
-class YesHandler : public CUserPrompt::Handler
-{
-public:
-    QMessageBox::StandardButton message(const CUserPrompt::Message& m) override
-    {
-        if (m.buttons & QMessageBox::Yes)
-            return QMessageBox::Yes;
-        return QMessageBox::Ok;
-    }
-    QString existingDirectory(QWidget*, const QString&, const QString&) override { return {}; }
-    QString openFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
-    QStringList openFileNames(QWidget*, const QString&, const QString&, const QString&) override
-    {
-        return {};
-    }
-    QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
-    bool text(QWidget*, const QString&, const QString&, const QString&, QString*) override { return false; }
-    bool item(QWidget*, const QString&, const QString&, const QStringList&, int, QString*) override
-    {
-        return false;
-    }
-    bool integer(QWidget*, const QString&, const QString&, int, int, int, int*) override { return false; }
-    bool real(QWidget*, const QString&, const QString&, double, double, double, int, double*) override
-    {
-        return false;
-    }
-    QColor color(QWidget*, const QColor&, const QString&) override { return {}; }
-    int exec(QDialog*) override { return 0; }
-};
 
 // The saved plan as plain numbers, for the floor of the save.
 struct NodeRow
@@ -758,7 +727,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     // The reader and the compile report to the debug output; keep the table readable.
     qSetMessagePattern(QStringLiteral("%{if-warning}%{message}%{endif}%{if-critical}%{message}%{endif}"));
-    YesHandler yes;
+    YesPrompt yes;
     CUserPrompt::setHandler(&yes);
     auto s = std::make_unique<Setup>();
     s->ok = prepare(*s);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cdemoplan.h"
 #include "cedge.h"
 #include "cnode.h"
 #include "crunway.h"
@@ -19,28 +20,8 @@
 // scenery.ini beside the test might hold. The plan is measured from (0, 0) without east-west scale.
 inline void setTaxiwayDefaults(CSceneryGlobalVar* s)
 {
-    s->defHasPolygon = true;
-    s->defHasMarking = true;
-    s->defHasLighting = true;
-    s->defPaveWidth = 50;
-    s->defPaveRadius = 100;
-    s->defLineRwy = 100;
-    s->defSideLineWidth = 1;
-    s->defSideLineInset = 2;
-    s->defCenterLineWidth = 1;
-    s->defCenterLightSpace = 100;
-    s->defSideLightSpace = 100;
-    s->defSideLightOffset = 5;
-    s->defLightRadius = 2;
-    s->defNodeRadius = 10;
-    s->defStepAngle = 10;
-    s->refLatS = 0;
-    s->refLon = 0;
-    s->cosRefLat = 1;
+    CDemoPlan::useStandardDefaults(s);
     s->itemCounter = 0;
-    s->showCenterMarking = s->showCenterLighting = s->showSideMarking = s->showSideLighting = true;
-    s->showNode = true;
-    s->showMesh = false;
 }
 
 inline QPolygonF points(std::initializer_list<QPointF> list)
