@@ -2,6 +2,7 @@
 // same schema: importing the exchange file against ".import" of a plain CSV of those rows, and the
 // waypoint export against sqlite3's own CSV output of the table. The ratios come last.
 
+#include "bestseconds.h"
 #include "cdemoinstall.h"
 #include "cglobalvar.h"
 #include "ciodatabase.h"
@@ -45,14 +46,8 @@ struct Setup
 };
 
 Setup* setup = nullptr;
-std::map<std::string, double> bestSeconds;
-
-void record(const std::string& name, double seconds)
-{
-    auto found = bestSeconds.find(name);
-    if (found == bestSeconds.end() || seconds < found->second)
-        bestSeconds[name] = seconds;
-}
+using BestSeconds::printRatio;
+using BestSeconds::record;
 
 bool prepare(Setup& s)
 {
@@ -235,14 +230,6 @@ BENCHMARK(BM_ImportSqliteFloor)->UseManualTime()->Unit(benchmark::kMillisecond)-
 BENCHMARK(BM_ExportWaypoints)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ExportSqliteFloor)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
-void printRatio(const char* what, const std::string& ours, const std::string& floor)
-{
-    if (!bestSeconds.count(ours) || !bestSeconds.count(floor))
-        return;
-    std::printf("%s: %.0f ms against %.0f ms for sqlite3, ratio %.2f (goal: at most 2)\n", what,
-                bestSeconds[ours] * 1000, bestSeconds[floor] * 1000, bestSeconds[ours] / bestSeconds[floor]);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -261,8 +248,8 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     std::printf("\nBest of each, %d waypoint rows:\n", kRows);
-    printRatio("import", "import", "import floor");
-    printRatio("export", "export", "export floor");
+    printRatio("import", "import", "import floor", "for sqlite3", 2);
+    printRatio("export", "export", "export floor", "for sqlite3", 2);
     setup = nullptr;
     s.reset();
     for (const QString& name : QSqlDatabase::connectionNames())

@@ -12,6 +12,7 @@
 //   QGraphicsScene::render calls of the visible rectangle into an image of the viewport's size.
 // The ratios come last.
 
+#include "bestseconds.h"
 #include "cairport.h"
 #include "cdemoinstall.h"
 #include "cdemoplan.h"
@@ -120,14 +121,8 @@ struct Setup
 };
 
 Setup* setup = nullptr;
-std::map<std::string, double> bestSeconds;
-
-void record(const std::string& name, double seconds)
-{
-    auto found = bestSeconds.find(name);
-    if (found == bestSeconds.end() || seconds < found->second)
-        bestSeconds[name] = seconds;
-}
+using BestSeconds::printRatio;
+using BestSeconds::record;
 
 void setPlanRect(QGraphicsScene* scene)
 {
@@ -707,16 +702,6 @@ BENCHMARK(BM_Export)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations
 BENCHMARK(BM_ExportFloor)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Pan)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
 BENCHMARK(BM_PanFloor)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
-
-void printRatio(const char* what, const std::string& ours, const std::string& floor, const char* floorName,
-                double goal)
-{
-    if (!bestSeconds.count(ours) || !bestSeconds.count(floor))
-        return;
-    std::printf("%s: %.1f ms against %.1f ms %s, ratio %.2f (goal: at most %g)\n", what,
-                bestSeconds[ours] * 1000, bestSeconds[floor] * 1000, floorName,
-                bestSeconds[ours] / bestSeconds[floor], goal);
-}
 
 } // namespace
 

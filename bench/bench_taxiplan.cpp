@@ -7,6 +7,7 @@
 //   taken from the items, drawn with one QPainter in the same order with the same pens and brushes.
 // The ratios come last.
 
+#include "bestseconds.h"
 #include "capron.h"
 #include "cdemoplan.h"
 #include "cedge.h"
@@ -57,14 +58,8 @@ struct Setup
 };
 
 Setup* setup = nullptr;
-std::map<std::string, double> bestSeconds;
-
-void record(const std::string& name, double seconds)
-{
-    auto found = bestSeconds.find(name);
-    if (found == bestSeconds.end() || seconds < found->second)
-        bestSeconds[name] = seconds;
-}
+using BestSeconds::printRatio;
+using BestSeconds::record;
 
 void buildAt(double stepAngle)
 {
@@ -265,16 +260,6 @@ BENCHMARK(BM_FrameFloor)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
-
-void printRatio(const char* what, const std::string& ours, const std::string& floor, const char* floorName,
-                double goal)
-{
-    if (!bestSeconds.count(ours) || !bestSeconds.count(floor))
-        return;
-    std::printf("%s: %.1f ms against %.1f ms %s, ratio %.2f (goal: at most %g)\n", what,
-                bestSeconds[ours] * 1000, bestSeconds[floor] * 1000, floorName,
-                bestSeconds[ours] / bestSeconds[floor], goal);
-}
 
 } // namespace
 
