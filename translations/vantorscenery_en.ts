@@ -1391,6 +1391,58 @@ version %1</translation>
         <source>Fonction non implémentée</source>
         <translation>Function not implemented</translation>
     </message>
+    <message>
+        <source>Indicatif OACI de l&apos;aéroport</source>
+        <translation>ICAO code of the airport</translation>
+    </message>
+    <message>
+        <source>L&apos;aéroport %1 est absent de la base GEN ou n&apos;existe pas.</source>
+        <translation>The airport %1 is not in the GEN database or does not exist.</translation>
+    </message>
+    <message>
+        <source>L&apos;aéroport %1 est absent de la base GEN.</source>
+        <translation>The airport %1 is not in the GEN database.</translation>
+    </message>
+    <message>
+        <source>Ouvrir un projet existant</source>
+        <translation>Open an existing project</translation>
+    </message>
+    <message>
+        <source>Fichier projet (*.xml)</source>
+        <translation>Project file (*.xml)</translation>
+    </message>
+    <message>
+        <source>Node</source>
+        <translation>Node</translation>
+    </message>
+    <message>
+        <source>Edge</source>
+        <translation>Edge</translation>
+    </message>
+    <message>
+        <source>Sign</source>
+        <translation>Sign</translation>
+    </message>
+    <message>
+        <source>Apron</source>
+        <translation>Apron</translation>
+    </message>
+    <message>
+        <source>Suppression des taxiway</source>
+        <translation>Deleting the taxiways</translation>
+    </message>
+    <message>
+        <source>Vous allez supprimer les taxiways de l&apos;aéroport %1.
+Cette opération est irréversible.
+Confirmez-vous l&apos;opération ?</source>
+        <translation>You are about to delete the taxiways of the airport %1.
+This cannot be undone.
+Do you confirm?</translation>
+    </message>
+    <message>
+        <source>x,y %1, %2 - lat/lon %3 %4 - lat/lon %5 %6 - lat/lon %7 %8</source>
+        <translation>x,y %1, %2 - lat/lon %3 %4 - lat/lon %5 %6 - lat/lon %7 %8</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
