@@ -695,6 +695,26 @@ The geometry of %2 is not valid.</translation>
         <source>Nom</source>
         <translation>Name</translation>
     </message>
+    <message>
+        <source>Latitude</source>
+        <translation>Latitude</translation>
+    </message>
+    <message>
+        <source>Longitude</source>
+        <translation>Longitude</translation>
+    </message>
+    <message>
+        <source>Offset Z</source>
+        <translation>Offset Z</translation>
+    </message>
+    <message>
+        <source>Offset X</source>
+        <translation>Offset X</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Type</translation>
+    </message>
 </context>
 <context>
     <name>CViewEdgeProp</name>
@@ -705,6 +725,70 @@ The geometry of %2 is not valid.</translation>
     <message>
         <source>Nom</source>
         <translation>Name</translation>
+    </message>
+    <message>
+        <source>Origine</source>
+        <translation>Origin</translation>
+    </message>
+    <message>
+        <source>Origine Latitude</source>
+        <translation>Origin latitude</translation>
+    </message>
+    <message>
+        <source>Origine Long.</source>
+        <translation>Origin long.</translation>
+    </message>
+    <message>
+        <source>Latitude offset</source>
+        <translation>Latitude offset</translation>
+    </message>
+    <message>
+        <source> ft</source>
+        <translation> ft</translation>
+    </message>
+    <message>
+        <source>Longitude offset</source>
+        <translation>Longitude offset</translation>
+    </message>
+    <message>
+        <source>Fin</source>
+        <translation>End</translation>
+    </message>
+    <message>
+        <source>Fin Latitude</source>
+        <translation>End latitude</translation>
+    </message>
+    <message>
+        <source>Fin Longitude</source>
+        <translation>End longitude</translation>
+    </message>
+    <message>
+        <source>Ligne centrale</source>
+        <translation>Centre line</translation>
+    </message>
+    <message>
+        <source>Ligne latérale</source>
+        <translation>Side line</translation>
+    </message>
+    <message>
+        <source>Eclairage central</source>
+        <translation>Centre lighting</translation>
+    </message>
+    <message>
+        <source>Eclairage latéral</source>
+        <translation>Side lighting</translation>
+    </message>
+    <message>
+        <source>Revètement</source>
+        <translation>Pavement</translation>
+    </message>
+    <message>
+        <source>Largeur taxiway</source>
+        <translation>Taxiway width</translation>
+    </message>
+    <message>
+        <source>Texture</source>
+        <translation>Texture</translation>
     </message>
 </context>
 <context>
@@ -717,6 +801,62 @@ The geometry of %2 is not valid.</translation>
         <source>Nom</source>
         <translation>Name</translation>
     </message>
+    <message>
+        <source>Latitude offset</source>
+        <translation>Latitude offset</translation>
+    </message>
+    <message>
+        <source> ft</source>
+        <translation> ft</translation>
+    </message>
+    <message>
+        <source>Longitude offset</source>
+        <translation>Longitude offset</translation>
+    </message>
+    <message>
+        <source>Rayon congé</source>
+        <translation>Fillet radius</translation>
+    </message>
+    <message>
+        <source>Longueur ligne</source>
+        <translation>Line length</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Type</translation>
+    </message>
+    <message>
+        <source>Normal</source>
+        <translation>Normal</translation>
+    </message>
+    <message>
+        <source>Intersection</source>
+        <translation>Intersection</translation>
+    </message>
+    <message>
+        <source>Arrêt simple</source>
+        <translation>Simple stop</translation>
+    </message>
+    <message>
+        <source>Cat II ou III</source>
+        <translation>Cat II or III</translation>
+    </message>
+    <message>
+        <source>On Runway</source>
+        <translation>On Runway</translation>
+    </message>
+    <message>
+        <source>End runway</source>
+        <translation>End runway</translation>
+    </message>
+    <message>
+        <source>Latitude</source>
+        <translation>Latitude</translation>
+    </message>
+    <message>
+        <source>Longitude</source>
+        <translation>Longitude</translation>
+    </message>
 </context>
 <context>
     <name>CViewSignProp</name>
@@ -727,6 +867,30 @@ The geometry of %2 is not valid.</translation>
     <message>
         <source>Nom</source>
         <translation>Name</translation>
+    </message>
+    <message>
+        <source>Latitude</source>
+        <translation>Latitude</translation>
+    </message>
+    <message>
+        <source>Longitude</source>
+        <translation>Longitude</translation>
+    </message>
+    <message>
+        <source>Offset Z</source>
+        <translation>Offset Z</translation>
+    </message>
+    <message>
+        <source>Offset X</source>
+        <translation>Offset X</translation>
+    </message>
+    <message>
+        <source>Orientation</source>
+        <translation>Heading</translation>
+    </message>
+    <message>
+        <source>Texte</source>
+        <translation>Text</translation>
     </message>
 </context>
 <context>
