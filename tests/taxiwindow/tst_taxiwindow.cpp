@@ -9,6 +9,7 @@
 #include "ctaxiview.h"
 #include "ctestinstall.h"
 #include "cviewnodeprop.h"
+#include "ui_cviewnodeprop.h"
 #include "insertmode.h"
 #include "itemkind.h"
 #include "mainwindow.h"
@@ -16,7 +17,7 @@
 #include "testsql.h"
 #include "ui_mainwindow.h"
 
-#include <QAbstractSpinBox>
+#include <QDoubleSpinBox>
 #include <QDataWidgetMapper>
 #include <QDir>
 #include <QFile>
@@ -653,13 +654,20 @@ void TestTaxiWindow::runwayEndsWrittenOnlyWhenMoved()
     QCOMPARE(w.ui->toolBox->currentIndex(), 3);
     QCOMPARE(w.settings->swProperties->currentWidget(), static_cast<QWidget*>(w.settings->viewNodeProp));
 
-    // The last end moved 12 ft north is written at the next press on it, in the model only.
-    runway->last->setPos(runway->last->pos() + QPointF(0, -12));
+    // The last end moved 12 ft north through the node panel is written at the next press on it, in
+    // the model only.
+    QCOMPARE(w.settings->viewNodeProp->node, runway->last);
+    const double yBefore = runway->last->y();
+    QDoubleSpinBox* offsetZ = w.settings->viewNodeProp->ui->spinOffsetZ;
+    offsetZ->setValue(offsetZ->value() - 12);
+    QVERIFY(std::fabs(runway->last->y() - (yBefore - 12)) < 0.5);
+    QCOMPARE(stored(), before);
     w.press(runway->last->pos());
     const QList<double> after = stored();
     QCOMPARE(after.mid(0, 2), before.mid(0, 2));
-    QVERIFY2(std::fabs(after.at(2) - (before.at(2) + 12 / FEET_PER_ARCSEC)) < 0.001,
-             qPrintable(QString::number(after.at(2) - before.at(2), 'f', 6)));
+    const QPointF shown = sceneToLatLon(runway->last->pos());
+    QVERIFY2(std::fabs(after.at(2) - shown.y()) < 0.001, qPrintable(QString::number(after.at(2) - shown.y(), 'f', 6)));
+    QVERIFY(std::fabs(after.at(2) - before.at(2) - 12 / FEET_PER_ARCSEC) < 0.5 / FEET_PER_ARCSEC);
     QVERIFY(std::fabs(after.at(3) - before.at(3)) < 0.001);
     QVERIFY(w.airport->rwyDirty);
     QCOMPARE(w.ui->btnRwySubmit->styleSheet(), kUnsaved);
@@ -1001,8 +1009,7 @@ void TestTaxiWindow::personDrawsSavesAndReopens()
     w.doubleClick(kFreeChain.at(3));
     QCOMPARE(w.settings->insertMode, InsertNone);
     QCOMPARE(drawnNodes(w.taxiScene).size(), 4);
-    const QStringList drawn = planText(w.taxiScene);
-    QCOMPARE(drawn.size(), 4 + 3);
+    QCOMPARE(planText(w.taxiScene).size(), 4 + 3);
     QCOMPARE(w.ui->btn2DProjectSave->styleSheet(), kUnsaved);
 
     // A press on a node shows it in the node panel.
@@ -1015,6 +1022,18 @@ void TestTaxiWindow::personDrawsSavesAndReopens()
              qPrintable(QStringLiteral("%1 %2").arg(node->x()).arg(node->y())));
     QCOMPARE(w.settings->swProperties->currentWidget(), static_cast<QWidget*>(w.settings->viewNodeProp));
     QCOMPARE(w.ui->toolBox->currentIndex(), 3);
+    QDoubleSpinBox* offsetX = w.settings->viewNodeProp->ui->spinOffsetX;
+    QCOMPARE(offsetX->value(), double(qRound(node->x())));
+
+    // Typing an offset there moves the node, its edges with it.
+    QVERIFY(offsetX->isVisible());
+    QTest::mouseClick(offsetX, Qt::LeftButton);
+    offsetX->selectAll();
+    QTest::keyClicks(offsetX, QStringLiteral("-2250"));
+    QTest::keyClick(offsetX, Qt::Key_Enter);
+    QVERIFY2(std::fabs(node->x() + 2250) < 0.5, qPrintable(QString::number(node->x())));
+    const QStringList drawn = planText(w.taxiScene);
+    QVERIFY(drawn.contains(QStringLiteral("node (-2250, %1)").arg(qRound(node->y()))));
 
     // Save writes the file, Close empties the plan.
     QTest::mouseClick(w.ui->btn2DProjectSave, Qt::LeftButton);
@@ -1023,6 +1042,7 @@ void TestTaxiWindow::personDrawsSavesAndReopens()
     QCOMPARE(w.ui->btn2DProjectSave->styleSheet(), kSaved);
     QTest::mouseClick(w.ui->btn2DProjectClose, Qt::LeftButton);
     QVERIFY(w.taxiScene->items().isEmpty());
+    QVERIFY(!w.settings->viewNodeProp->node);
 
     // A double click in the project list opens it again with the same nodes and edges.
     w.ui->toolBox->setCurrentIndex(1);
@@ -1030,12 +1050,12 @@ void TestTaxiWindow::personDrawsSavesAndReopens()
     QListWidgetItem* entry = w.ui->lw2DSceneList->item(w.ui->lw2DSceneList->count() - 1);
     w.ui->lw2DSceneList->scrollToItem(entry);
     QVERIFY(w.ui->lw2DSceneList->isVisible());
-    const QRect rect = w.ui->lw2DSceneList->visualItemRect(entry);
+    const QPoint at = w.ui->lw2DSceneList->visualItemRect(entry).center();
     QWidget* listViewport = w.ui->lw2DSceneList->viewport();
-    sendMouse(listViewport, QEvent::MouseButtonPress, rect.center(), Qt::LeftButton, Qt::LeftButton);
-    sendMouse(listViewport, QEvent::MouseButtonRelease, rect.center(), Qt::LeftButton, Qt::NoButton);
-    sendMouse(listViewport, QEvent::MouseButtonDblClick, rect.center(), Qt::LeftButton, Qt::LeftButton);
-    sendMouse(listViewport, QEvent::MouseButtonRelease, rect.center(), Qt::LeftButton, Qt::NoButton);
+    sendMouse(listViewport, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    sendMouse(listViewport, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    sendMouse(listViewport, QEvent::MouseButtonDblClick, at, Qt::LeftButton, Qt::LeftButton);
+    sendMouse(listViewport, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
     QCOMPARE(w.airport->iden, QStringLiteral("LFPG"));
     QCOMPARE(planText(w.taxiScene), drawn);
 
@@ -1044,21 +1064,6 @@ void TestTaxiWindow::personDrawsSavesAndReopens()
     QTest::mouseClick(w.ui->btnZoomIn, Qt::LeftButton);
     QVERIFY(std::fabs(w.ui->taxiView->transform().m11() - 2 * scale) < 1e-9);
     QCOMPARE(w.pageZoom(), 17);
-
-    // Typing an offset in the node panel moves the node.
-    w.press(picked);
-    node = w.settings->viewNodeProp->node;
-    QVERIFY(node);
-    auto* offsetX = w.settings->viewNodeProp->findChild<QAbstractSpinBox*>(QStringLiteral("spinOffsetX"));
-    if (!offsetX)
-        QSKIP("the node panel has no offset boxes yet");
-    w.ui->toolBox->setCurrentIndex(3);
-    QVERIFY(offsetX->isVisible());
-    QTest::mouseClick(offsetX, Qt::LeftButton);
-    offsetX->selectAll();
-    QTest::keyClicks(offsetX, QStringLiteral("250"));
-    QTest::keyClick(offsetX, Qt::Key_Enter);
-    QVERIFY2(std::fabs(node->x() - 250) < 0.5, qPrintable(QString::number(node->x())));
     QCOMPARE(prompts.count(QStringLiteral("warning")), 0);
 }
 
