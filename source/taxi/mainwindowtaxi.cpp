@@ -108,6 +108,10 @@ void MainWindow::updateZoomLabel(double viewScale, int mapZoom)
 void MainWindow::startPlan(const QString& ukey)
 {
     airport->selectAirportData(ukey);
+    // The airport's forms hold its records now, and take edits as when it is chosen on the map: the
+    // runway ends the plan writes back must be submittable.
+    enableRecordFrames(false);
+    enableAptExportButtons(true);
     clearPlanItems();
     // Counted again from 0 after the clearing, so that the new plan's names do not repeat.
     settings->itemCounter = 0;

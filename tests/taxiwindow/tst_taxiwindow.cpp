@@ -342,12 +342,16 @@ void TestTaxiWindow::newProject()
     // The ends and the next node drawn all carry ids of their own.
     w.drawChain({kFreeChain.at(0), kFreeChain.at(1)});
     QSet<int> ids;
+    QSet<QString> nodeNames;
     for (QGraphicsItem* item : w.taxiScene->items()) {
         const int kind = item->data(1).toInt();
         if (kind == KindNode || kind == KindEdge || kind == KindRunway)
             ids.insert(item->data(2).toInt());
+        if (kind == KindNode)
+            nodeNames.insert(static_cast<CNode*>(item)->name);
     }
     QCOMPARE(ids.size(), 4 + 2 + 2 + 1);
+    QCOMPARE(nodeNames.size(), 4 + 2);
 }
 
 void TestTaxiWindow::openLooksUpTheFileName_data()
@@ -676,7 +680,15 @@ void TestTaxiWindow::runwayEndsWrittenOnlyWhenMoved()
                     {nseq})
                  .toDouble(),
              before.at(2));
-    QVERIFY(prompts.count(QStringLiteral("warning")) == 0);
+    // The RWY submit writes it.
+    QVERIFY(w.ui->btnRwySubmit->isEnabled());
+    w.ui->btnRwySubmit->click();
+    QCOMPARE(scalar(QSqlDatabase::database(w.settings->connGEN), QStringLiteral("SELECT rlla FROM RWY WHERE nseq = ?"),
+                    {nseq})
+                 .toDouble(),
+             after.at(2));
+    QVERIFY(!w.airport->rwyDirty);
+    QCOMPARE(prompts.count(QStringLiteral("warning")), 0);
 }
 
 // ---- Stored pavement ----
