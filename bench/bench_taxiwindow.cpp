@@ -223,7 +223,8 @@ void readBack(benchmark::State& state, bool floor)
 {
     REQUIRE_SETUP(state)
     const bool itemData = floor && state.range(0) == 1;
-    const std::string name = floor ? (itemData ? "read-back floor with item data" : "read-back floor") : "read-back";
+    const std::string name =
+        floor ? (itemData ? "read-back floor with item data" : "read-back floor") : "read-back";
     for (auto _ : state) {
         std::unique_ptr<QGraphicsScene> scene = planScene(!floor);
         setup->settings->itemCounter = 0;
@@ -373,7 +374,13 @@ void BM_DragFloor(benchmark::State& state)
 }
 
 BENCHMARK(BM_ReadBack)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ReadBackFloor)->ArgName("item data")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReadBackFloor)
+    ->ArgName("item data")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK(BM_Drag)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(10);
 BENCHMARK(BM_DragFloor)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(10);
 
@@ -403,18 +410,21 @@ int main(int argc, char** argv)
     printRatio("read-back, time", "read-back", "read-back floor", "for bare polygon items", 2);
     const auto& heap = heapTable();
     if (heap.count("read-back") && heap.count("read-back floor"))
-        std::printf("read-back, heap: %.1f MB against %.1f MB for bare polygon items, ratio %.2f (goal: at most 2)\n",
-                    heap.at("read-back") / 1e6, heap.at("read-back floor") / 1e6,
-                    heap.at("read-back") / heap.at("read-back floor"));
-    printRatio("read-back, first paint", "read-back paint", "read-back floor paint", "for bare polygon items", 2);
+        std::printf(
+            "read-back, heap: %.1f MB against %.1f MB for bare polygon items, ratio %.2f (goal: at most 2)\n",
+            heap.at("read-back") / 1e6, heap.at("read-back floor") / 1e6,
+            heap.at("read-back") / heap.at("read-back floor"));
+    printRatio("read-back, first paint", "read-back paint", "read-back floor paint", "for bare polygon items",
+               2);
     printRatio("read-back, time (for information)", "read-back", "read-back floor with item data",
                "for polygon items with the plan's item data", 2);
     const auto& best = BestSeconds::table();
     if (best.count("drag move") && best.count("drag floor"))
-        std::printf("drag, per move: %.1f us against %.1f us for one updateGeometry(true), ratio %.2f (goal: at "
-                    "most 3)\n",
-                    best.at("drag move") * 1e6, best.at("drag floor") * 1e6,
-                    best.at("drag move") / best.at("drag floor"));
+        std::printf(
+            "drag, per move: %.1f us against %.1f us for one updateGeometry(true), ratio %.2f (goal: at "
+            "most 3)\n",
+            best.at("drag move") * 1e6, best.at("drag floor") * 1e6,
+            best.at("drag move") / best.at("drag floor"));
 
     setup = nullptr;
     s->airport.reset();

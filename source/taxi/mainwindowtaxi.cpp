@@ -4,12 +4,12 @@
 #include "mainwindow.h"
 
 #include "cairport.h"
-#include "csceneryglobalvar.h"
-#include "ctaxicompiler.h"
 #include "capron.h"
 #include "cnode.h"
 #include "cpavementreadback.h"
 #include "crunway.h"
+#include "csceneryglobalvar.h"
+#include "ctaxicompiler.h"
 #include "ctaxiscene.h"
 #include "ctaxisign.h"
 #include "cuserprompt.h"
@@ -123,7 +123,8 @@ void MainWindow::on_btn2DProjectNew_clicked()
     if (confirmCloseAirport())
         return;
     QString answer;
-    if (!CUserPrompt::text(this, tr("Nouveau projet"), tr("Indicatif OACI de l'aéroport"), QString(), &answer))
+    if (!CUserPrompt::text(this, tr("Nouveau projet"), tr("Indicatif OACI de l'aéroport"), QString(),
+                           &answer))
         return;
     const QString ident = answer.toUpper();
     if (ident.isEmpty())
@@ -131,7 +132,8 @@ void MainWindow::on_btn2DProjectNew_clicked()
     // The airport stays the current one until the new one is found.
     const QString ukey = airport->ukeyFromIden(ident);
     if (ukey.isEmpty()) {
-        CUserPrompt::warning(this, QString(), tr("L'aéroport %1 est absent de la base GEN ou n'existe pas.").arg(ident),
+        CUserPrompt::warning(this, QString(),
+                             tr("L'aéroport %1 est absent de la base GEN ou n'existe pas.").arg(ident),
                              QMessageBox::Ok, QMessageBox::NoButton, Qt::PlainText);
         return;
     }
@@ -150,8 +152,8 @@ void MainWindow::on_btn2DProjectOpen_clicked()
 {
     if (confirmCloseAirport())
         return;
-    const QString file = CUserPrompt::openFileName(this, tr("Ouvrir un projet existant"), settings->dirProject.path(),
-                                                   tr("Fichier projet (*.xml)"));
+    const QString file = CUserPrompt::openFileName(this, tr("Ouvrir un projet existant"),
+                                                   settings->dirProject.path(), tr("Fichier projet (*.xml)"));
     if (!file.isEmpty())
         open2DProject(file, true);
 }
@@ -384,7 +386,8 @@ void MainWindow::sViewProperties(QGraphicsItem* item)
 void MainWindow::on_btnDelTaxi_clicked()
 {
     QSqlRelationalTableModel* apt = airport ? airport->aptModel : nullptr;
-    const QString iden = apt && apt->rowCount() > 0 ? apt->data(apt->index(0, 3), Qt::EditRole).toString() : QString();
+    const QString iden =
+        apt && apt->rowCount() > 0 ? apt->data(apt->index(0, 3), Qt::EditRole).toString() : QString();
     const QMessageBox::StandardButton answer = CUserPrompt::question(
         this, tr("Suppression des taxiway"),
         tr("Vous allez supprimer les taxiways de l'aéroport %1.\nCette opération est irréversible.\n"
@@ -452,7 +455,8 @@ void MainWindow::sWheelZoom(int step)
 
 void MainWindow::sMousePosLbl(QPointF pos)
 {
-    const double lon = arcsecZeroToTurnInclusive(pos.x() / FEET_PER_ARCSEC / settings->cosRefLat + settings->refLon);
+    const double lon =
+        arcsecZeroToTurnInclusive(pos.x() / FEET_PER_ARCSEC / settings->cosRefLat + settings->refLon);
     const double lat = settings->refLatS - pos.y() / FEET_PER_ARCSEC;
     double lonDeg = degreesZeroTo360(lon / 3600.0);
     if (lonDeg > 180.0)

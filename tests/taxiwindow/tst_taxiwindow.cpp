@@ -9,17 +9,17 @@
 #include "ctaxiview.h"
 #include "ctestinstall.h"
 #include "cviewnodeprop.h"
-#include "ui_cviewnodeprop.h"
 #include "insertmode.h"
 #include "itemkind.h"
 #include "mainwindow.h"
 #include "planprojection.h"
 #include "testsql.h"
+#include "ui_cviewnodeprop.h"
 #include "ui_mainwindow.h"
 
-#include <QDoubleSpinBox>
 #include <QDataWidgetMapper>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -123,8 +123,8 @@ QStringList planText(const QGraphicsScene* scene)
     for (QGraphicsItem* item : scene->items()) {
         if (auto* node = dynamic_cast<CNode*>(item); node && node->type == CNode::NodeNormal)
             out << QStringLiteral("node (%1, %2)").arg(qRound(node->x())).arg(qRound(node->y()));
-        else if (auto* edge = dynamic_cast<CEdge*>(item); edge && !dynamic_cast<CRunway*>(edge) && edge->first &&
-                                                           edge->last)
+        else if (auto* edge = dynamic_cast<CEdge*>(item);
+                 edge && !dynamic_cast<CRunway*>(edge) && edge->first && edge->last)
             out << QStringLiteral("edge (%1, %2)-(%3, %4)")
                        .arg(qRound(edge->first->x()))
                        .arg(qRound(edge->first->y()))
@@ -330,7 +330,8 @@ void TestTaxiWindow::newProject()
     if (!opened) {
         // The plan and the airport stay as they were.
         QCOMPARE(w.taxiScene->items().size(), itemsBefore);
-        QCOMPARE(w.airport->aptModel->data(w.airport->aptModel->index(0, 3)).toString(), QStringLiteral("LSGG"));
+        QCOMPARE(w.airport->aptModel->data(w.airport->aptModel->index(0, 3)).toString(),
+                 QStringLiteral("LSGG"));
         return;
     }
     // The plan holds the airport's two runways and their ends, and nothing is written yet.
@@ -567,8 +568,9 @@ void TestTaxiWindow::deleteTaxiways()
     const CPromptRecorder::Asked* q = prompts.last(QStringLiteral("question"));
     QVERIFY(q);
     QCOMPARE(q->title, QStringLiteral("Suppression des taxiway"));
-    QCOMPARE(q->text, QStringLiteral("Vous allez supprimer les taxiways de l'aéroport LFPG.\nCette opération est "
-                                     "irréversible.\nConfirmez-vous l'opération ?"));
+    QCOMPARE(q->text,
+             QStringLiteral("Vous allez supprimer les taxiways de l'aéroport LFPG.\nCette opération est "
+                            "irréversible.\nConfirmez-vous l'opération ?"));
     QCOMPARE(q->buttons, QMessageBox::Ok | QMessageBox::Cancel);
     QCOMPARE(q->defaultButton, QMessageBox::Cancel);
     const auto count = [&](const char* table, const char* key) {
@@ -576,7 +578,10 @@ void TestTaxiWindow::deleteTaxiways()
                       {QLatin1String(key)})
             .toInt();
     };
-    QCOMPARE(QStringLiteral("%1 %2 %3").arg(count("Pave", "LFPG")).arg(count("Light", "LFPG")).arg(count("Pave", "LFLL")),
+    QCOMPARE(QStringLiteral("%1 %2 %3")
+                 .arg(count("Pave", "LFPG"))
+                 .arg(count("Light", "LFPG"))
+                 .arg(count("Pave", "LFLL")),
              left);
 }
 
@@ -614,7 +619,8 @@ void TestTaxiWindow::treeListsAndPicks()
     const QList<QGraphicsItem*> selected = w.taxiScene->selectedItems();
     QCOMPARE(selected.size(), 1);
     QCOMPARE(static_cast<CNode*>(selected.first())->name, middle->text(0));
-    QVERIFY(std::fabs(w.settings->mapCenterLat - (latBefore - selected.first()->y() / FEET_PER_ARCSEC)) < 1e-6);
+    QVERIFY(std::fabs(w.settings->mapCenterLat - (latBefore - selected.first()->y() / FEET_PER_ARCSEC)) <
+            1e-6);
     // A kind's own entry matches nothing.
     w.taxiScene->clearSelection();
     emit tree->itemClicked(tree->topLevelItem(0), 0);
@@ -670,21 +676,22 @@ void TestTaxiWindow::runwayEndsWrittenOnlyWhenMoved()
     const QList<double> after = stored();
     QCOMPARE(after.mid(0, 2), before.mid(0, 2));
     const QPointF shown = sceneToLatLon(runway->last->pos());
-    QVERIFY2(std::fabs(after.at(2) - shown.y()) < 0.001, qPrintable(QString::number(after.at(2) - shown.y(), 'f', 6)));
+    QVERIFY2(std::fabs(after.at(2) - shown.y()) < 0.001,
+             qPrintable(QString::number(after.at(2) - shown.y(), 'f', 6)));
     QVERIFY(std::fabs(after.at(2) - before.at(2) - 12 / FEET_PER_ARCSEC) < 0.5 / FEET_PER_ARCSEC);
     QVERIFY(std::fabs(after.at(3) - before.at(3)) < 0.001);
     QVERIFY(w.airport->rwyDirty);
     QCOMPARE(w.ui->btnRwySubmit->styleSheet(), kUnsaved);
     const int nseq = rwy->data(rwy->index(row, 0)).toInt();
-    QCOMPARE(scalar(QSqlDatabase::database(w.settings->connGEN), QStringLiteral("SELECT rlla FROM RWY WHERE nseq = ?"),
-                    {nseq})
+    QCOMPARE(scalar(QSqlDatabase::database(w.settings->connGEN),
+                    QStringLiteral("SELECT rlla FROM RWY WHERE nseq = ?"), {nseq})
                  .toDouble(),
              before.at(2));
     // The RWY submit writes it.
     QVERIFY(w.ui->btnRwySubmit->isEnabled());
     w.ui->btnRwySubmit->click();
-    QCOMPARE(scalar(QSqlDatabase::database(w.settings->connGEN), QStringLiteral("SELECT rlla FROM RWY WHERE nseq = ?"),
-                    {nseq})
+    QCOMPARE(scalar(QSqlDatabase::database(w.settings->connGEN),
+                    QStringLiteral("SELECT rlla FROM RWY WHERE nseq = ?"), {nseq})
                  .toDouble(),
              after.at(2));
     QVERIFY(!w.airport->rwyDirty);
@@ -742,7 +749,9 @@ void TestTaxiWindow::readBack()
             for (QGraphicsItem* handle : apron->childItems())
                 QVERIFY(!handle->isVisible());
             for (const QPointF& p : shape)
-                corners.insert(QStringLiteral("%1 %2").arg(qRound(p.x() / FEET_PER_ARCSEC / cos)).arg(qRound(-p.y() / FEET_PER_ARCSEC)));
+                corners.insert(QStringLiteral("%1 %2")
+                                   .arg(qRound(p.x() / FEET_PER_ARCSEC / cos))
+                                   .arg(qRound(-p.y() / FEET_PER_ARCSEC)));
         }
         QVERIFY(corners.contains(QStringLiteral("1 -1")));
     }
@@ -756,7 +765,8 @@ void TestTaxiWindow::readBack()
     QCOMPARE(aprons(w.taxiScene, CApron::ApronImported).size(), 0);
     QCOMPARE(w.taxiScene->items().size(), itemsBefore);
     QCOMPARE(aprons(w.taxiScene, CApron::ApronNormal), QList<CApron*>{drawn});
-    QCOMPARE(scalar(txy, QStringLiteral("SELECT COUNT(*) FROM Pave WHERE aKey = 'LFPG'")).toInt(), rows.size());
+    QCOMPARE(scalar(txy, QStringLiteral("SELECT COUNT(*) FROM Pave WHERE aKey = 'LFPG'")).toInt(),
+             rows.size());
 }
 
 void TestTaxiWindow::readBackOfACompiledPlan()
@@ -778,12 +788,14 @@ void TestTaxiWindow::readBackOfACompiledPlan()
     QCOMPARE(imported.size(), expected.size());
     // Read in the order written; each corner comes back to float precision.
     QList<CApron*> inOrder = imported;
-    std::sort(inOrder.begin(), inOrder.end(), [](const CApron* a, const CApron* b) { return a->data(2).toInt() < b->data(2).toInt(); });
+    std::sort(inOrder.begin(), inOrder.end(),
+              [](const CApron* a, const CApron* b) { return a->data(2).toInt() < b->data(2).toInt(); });
     for (int i = 0; i < expected.size(); ++i) {
         const QPolygonF shape = inOrder.at(i)->polygonFromVertices();
         for (int k = 0; k < 3; ++k) {
             const QPointF d = shape.at(k) - expected.at(i)[k];
-            QVERIFY2(std::hypot(d.x(), d.y()) < 0.01, qPrintable(QStringLiteral("triangle %1 corner %2").arg(i).arg(k)));
+            QVERIFY2(std::hypot(d.x(), d.y()) < 0.01,
+                     qPrintable(QStringLiteral("triangle %1 corner %2").arg(i).arg(k)));
         }
     }
 }
@@ -847,8 +859,8 @@ void TestTaxiWindow::wheelComesBack()
     QWidget* viewport = w.ui->taxiView->viewport();
     const QPoint centre = viewport->rect().center();
     const auto wheel = [&](int notches) {
-        QWheelEvent event(centre, viewport->mapToGlobal(centre), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
-                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QWheelEvent event(centre, viewport->mapToGlobal(centre), QPoint(), QPoint(0, 120 * notches),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(viewport, &event);
     };
     for (int i = 0; i < 3; ++i)
@@ -901,11 +913,16 @@ void TestTaxiWindow::insertButtons_data()
     QTest::addColumn<QString>("button");
     QTest::addColumn<int>("mode");
     QTest::addColumn<bool>("checked");
-    QTest::newRow("taxiway from nothing") << "" << "taxi" << int(InsertTaxi) << true;
-    QTest::newRow("apron from nothing") << "" << "apron" << int(InsertApron) << true;
-    QTest::newRow("apron during a chain") << "taxi" << "apron" << int(InsertTaxi) << false;
-    QTest::newRow("taxiway during an apron") << "apron" << "taxi" << int(InsertApron) << false;
-    QTest::newRow("taxiway again during a chain") << "taxi" << "taxi" << int(InsertTaxi) << false;
+    QTest::newRow("taxiway from nothing") << ""
+                                          << "taxi" << int(InsertTaxi) << true;
+    QTest::newRow("apron from nothing") << ""
+                                        << "apron" << int(InsertApron) << true;
+    QTest::newRow("apron during a chain") << "taxi"
+                                          << "apron" << int(InsertTaxi) << false;
+    QTest::newRow("taxiway during an apron") << "apron"
+                                             << "taxi" << int(InsertApron) << false;
+    QTest::newRow("taxiway again during a chain") << "taxi"
+                                                  << "taxi" << int(InsertTaxi) << false;
 }
 
 void TestTaxiWindow::insertButtons()
@@ -918,7 +935,9 @@ void TestTaxiWindow::insertButtons()
     CPromptRecorder prompts;
     Window w(install);
     w.newProject(prompts, QStringLiteral("LFPG"));
-    const auto buttonOf = [&](const QString& name) { return name == QLatin1String("taxi") ? w.ui->btnInsertTaxi : w.ui->btnInsertApron; };
+    const auto buttonOf = [&](const QString& name) {
+        return name == QLatin1String("taxi") ? w.ui->btnInsertTaxi : w.ui->btnInsertApron;
+    };
     if (!running.isEmpty()) {
         buttonOf(running)->click();
         w.press(kFreeChain.at(0));
@@ -970,8 +989,8 @@ void TestTaxiWindow::controlsFollowTheProject()
     CTestInstall install;
     CPromptRecorder prompts;
     Window w(install);
-    const QList<QWidget*> controls = {w.ui->btnInsertTaxi, w.ui->btnInsertApron, w.ui->cbShowNode,
-                                      w.ui->cbShowMesh, w.ui->cbShowCenterLighting, w.ui->btnZoomIn};
+    const QList<QWidget*> controls = {w.ui->btnInsertTaxi, w.ui->btnInsertApron,       w.ui->cbShowNode,
+                                      w.ui->cbShowMesh,    w.ui->cbShowCenterLighting, w.ui->btnZoomIn};
     for (QWidget* c : controls)
         QVERIFY2(!c->isEnabled(), qPrintable(c->objectName()));
     w.newProject(prompts, QStringLiteral("LFPG"));
