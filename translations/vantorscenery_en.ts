@@ -695,6 +695,26 @@ The geometry of %2 is not valid.</translation>
         <source>Nom</source>
         <translation>Name</translation>
     </message>
+    <message>
+        <source>Latitude</source>
+        <translation>Latitude</translation>
+    </message>
+    <message>
+        <source>Longitude</source>
+        <translation>Longitude</translation>
+    </message>
+    <message>
+        <source>Offset Z</source>
+        <translation>Offset Z</translation>
+    </message>
+    <message>
+        <source>Offset X</source>
+        <translation>Offset X</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Type</translation>
+    </message>
 </context>
 <context>
     <name>CViewEdgeProp</name>
@@ -705,6 +725,70 @@ The geometry of %2 is not valid.</translation>
     <message>
         <source>Nom</source>
         <translation>Name</translation>
+    </message>
+    <message>
+        <source>Origine</source>
+        <translation>Origin</translation>
+    </message>
+    <message>
+        <source>Origine Latitude</source>
+        <translation>Origin latitude</translation>
+    </message>
+    <message>
+        <source>Origine Long.</source>
+        <translation>Origin long.</translation>
+    </message>
+    <message>
+        <source>Latitude offset</source>
+        <translation>Latitude offset</translation>
+    </message>
+    <message>
+        <source> ft</source>
+        <translation> ft</translation>
+    </message>
+    <message>
+        <source>Longitude offset</source>
+        <translation>Longitude offset</translation>
+    </message>
+    <message>
+        <source>Fin</source>
+        <translation>End</translation>
+    </message>
+    <message>
+        <source>Fin Latitude</source>
+        <translation>End latitude</translation>
+    </message>
+    <message>
+        <source>Fin Longitude</source>
+        <translation>End longitude</translation>
+    </message>
+    <message>
+        <source>Ligne centrale</source>
+        <translation>Centre line</translation>
+    </message>
+    <message>
+        <source>Ligne latérale</source>
+        <translation>Side line</translation>
+    </message>
+    <message>
+        <source>Eclairage central</source>
+        <translation>Centre lighting</translation>
+    </message>
+    <message>
+        <source>Eclairage latéral</source>
+        <translation>Side lighting</translation>
+    </message>
+    <message>
+        <source>Revètement</source>
+        <translation>Pavement</translation>
+    </message>
+    <message>
+        <source>Largeur taxiway</source>
+        <translation>Taxiway width</translation>
+    </message>
+    <message>
+        <source>Texture</source>
+        <translation>Texture</translation>
     </message>
 </context>
 <context>
@@ -717,6 +801,62 @@ The geometry of %2 is not valid.</translation>
         <source>Nom</source>
         <translation>Name</translation>
     </message>
+    <message>
+        <source>Latitude offset</source>
+        <translation>Latitude offset</translation>
+    </message>
+    <message>
+        <source> ft</source>
+        <translation> ft</translation>
+    </message>
+    <message>
+        <source>Longitude offset</source>
+        <translation>Longitude offset</translation>
+    </message>
+    <message>
+        <source>Rayon congé</source>
+        <translation>Fillet radius</translation>
+    </message>
+    <message>
+        <source>Longueur ligne</source>
+        <translation>Line length</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Type</translation>
+    </message>
+    <message>
+        <source>Normal</source>
+        <translation>Normal</translation>
+    </message>
+    <message>
+        <source>Intersection</source>
+        <translation>Intersection</translation>
+    </message>
+    <message>
+        <source>Arrêt simple</source>
+        <translation>Simple stop</translation>
+    </message>
+    <message>
+        <source>Cat II ou III</source>
+        <translation>Cat II or III</translation>
+    </message>
+    <message>
+        <source>On Runway</source>
+        <translation>On Runway</translation>
+    </message>
+    <message>
+        <source>End runway</source>
+        <translation>End runway</translation>
+    </message>
+    <message>
+        <source>Latitude</source>
+        <translation>Latitude</translation>
+    </message>
+    <message>
+        <source>Longitude</source>
+        <translation>Longitude</translation>
+    </message>
 </context>
 <context>
     <name>CViewSignProp</name>
@@ -727,6 +867,30 @@ The geometry of %2 is not valid.</translation>
     <message>
         <source>Nom</source>
         <translation>Name</translation>
+    </message>
+    <message>
+        <source>Latitude</source>
+        <translation>Latitude</translation>
+    </message>
+    <message>
+        <source>Longitude</source>
+        <translation>Longitude</translation>
+    </message>
+    <message>
+        <source>Offset Z</source>
+        <translation>Offset Z</translation>
+    </message>
+    <message>
+        <source>Offset X</source>
+        <translation>Offset X</translation>
+    </message>
+    <message>
+        <source>Orientation</source>
+        <translation>Heading</translation>
+    </message>
+    <message>
+        <source>Texte</source>
+        <translation>Text</translation>
     </message>
 </context>
 <context>
@@ -1390,6 +1554,58 @@ version %1</translation>
     <message>
         <source>Fonction non implémentée</source>
         <translation>Function not implemented</translation>
+    </message>
+    <message>
+        <source>Indicatif OACI de l&apos;aéroport</source>
+        <translation>ICAO code of the airport</translation>
+    </message>
+    <message>
+        <source>L&apos;aéroport %1 est absent de la base GEN ou n&apos;existe pas.</source>
+        <translation>The airport %1 is not in the GEN database or does not exist.</translation>
+    </message>
+    <message>
+        <source>L&apos;aéroport %1 est absent de la base GEN.</source>
+        <translation>The airport %1 is not in the GEN database.</translation>
+    </message>
+    <message>
+        <source>Ouvrir un projet existant</source>
+        <translation>Open an existing project</translation>
+    </message>
+    <message>
+        <source>Fichier projet (*.xml)</source>
+        <translation>Project file (*.xml)</translation>
+    </message>
+    <message>
+        <source>Node</source>
+        <translation>Node</translation>
+    </message>
+    <message>
+        <source>Edge</source>
+        <translation>Edge</translation>
+    </message>
+    <message>
+        <source>Sign</source>
+        <translation>Sign</translation>
+    </message>
+    <message>
+        <source>Apron</source>
+        <translation>Apron</translation>
+    </message>
+    <message>
+        <source>Suppression des taxiway</source>
+        <translation>Deleting the taxiways</translation>
+    </message>
+    <message>
+        <source>Vous allez supprimer les taxiways de l&apos;aéroport %1.
+Cette opération est irréversible.
+Confirmez-vous l&apos;opération ?</source>
+        <translation>You are about to delete the taxiways of the airport %1.
+This cannot be undone.
+Do you confirm?</translation>
+    </message>
+    <message>
+        <source>x,y %1, %2 - lat/lon %3 %4 - lat/lon %5 %6 - lat/lon %7 %8</source>
+        <translation>x,y %1, %2 - lat/lon %3 %4 - lat/lon %5 %6 - lat/lon %7 %8</translation>
     </message>
 </context>
 <context>

@@ -708,6 +708,8 @@ bool MainWindow::confirmCloseAirport()
 
 void MainWindow::clearPlanItems()
 {
+    // An insertion under way holds pointers into the plan; it ends first, as Escape ends it.
+    taxiScene->endInsertion();
     // The rubber line belongs to the scene only while an insertion is under way and must survive
     // the clearing.
     if (QGraphicsLineItem* rubber = taxiScene->rubberLine) {

@@ -6,7 +6,12 @@
 #include <QString>
 #include <QVariant>
 
+#include "insertmode.h"
+
 class CAirport;
+class CNode;
+class CRunway;
+class QAbstractButton;
 class CScenery3D;
 class CSceneryBridge;
 class CSceneryGlobalVar;
@@ -56,8 +61,19 @@ public:
     void setupAirportForms();
     // A new plan: the view scaled for the reference latitude, the 2D page at zoom 16.
     void init2DView();
-    // Removes and destroys every item of the plan and disables the 2D project controls.
+    // Ends a running insertion, removes and destroys every item of the plan and disables the 2D
+    // project controls.
     void clear2DScene();
+    // Opens the 2D project file of an airport: the airport's records, its runways and the file's
+    // plan. Asks first about unsubmitted airport edits, whichever airport they belong to.
+    // confirmed: the question was asked already, by the open button before its file dialog.
+    void open2DProject(const QString& file, bool confirmed = false);
+    // The scene's insertion and pick signals, connected once however often it is called.
+    void connectSceneSignals();
+    // The show switches, the properties action and the side panel from the settings.
+    void syncShowButtons();
+    // The save button's look from the scene's modified mark.
+    void update2DSaveStyle();
     void updateZoomLabel(double viewScale, int mapZoom);
     // Deletes the airport's stored Pave and then Light rows; the plan is not touched. True when
     // both deletions ran.
@@ -280,6 +296,20 @@ private:
     void addIls(bool highEnd);
     bool editPositionOnPress(QObject* watched, QEvent* event);
     void clearPlanItems();
+
+    // ---- 2D plan (mainwindowtaxi.cpp) ----
+    // The airport of ukey selected, the plan emptied and its runways drawn.
+    void startPlan(const QString& ukey);
+    void fillPlanTree();
+    // Writes an end of a runway record, in the model only, where the plan's position differs from
+    // the stored one; true when a value was written. lonLat in arc-seconds.
+    bool storeRunwayEnd(int row, bool highEnd, const QPointF& lonLat);
+    // Both ends, or only end when it is given.
+    void storeRunwayEnds(const CRunway* runway, const CNode* end);
+    int mapZoom();
+    void zoomPlan(int zoom, int step);
+    void startInsertion(QAbstractButton* button, InsertMode mode);
+    void flipShowSwitch(bool& shown, QAbstractButton* box);
 
     QSqlQueryModel* aptCountryModel = nullptr;
     bool fillingForms = false;
