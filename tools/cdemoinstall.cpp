@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -16,6 +17,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
+#include <QtEndian>
 
 namespace {
 
@@ -661,4 +663,122 @@ bool CDemoInstall::create(const QString& dirPath, const Sources& sources, Report
         r.wroteFirstStart = true;
     }
     return syncSettings(ini, &r.error);
+}
+
+namespace {
+
+// Little-endian bytes of a float or int32 array, the layout of the model blobs.
+template <typename T>
+QByteArray littleEndianBlob(const QVector<T>& values)
+{
+    QByteArray blob(values.size() * int(sizeof(T)), Qt::Uninitialized);
+    for (int i = 0; i < values.size(); ++i)
+        qToLittleEndian<T>(values[i], blob.data() + i * int(sizeof(T)));
+    return blob;
+}
+
+bool execPrepared(QSqlQuery& query, QString* error)
+{
+    if (query.exec())
+        return true;
+    if (error)
+        *error = QStringLiteral("%1: %2").arg(query.lastQuery(), query.lastError().text());
+    return false;
+}
+
+} // namespace
+
+bool CDemoInstall::writeModel(const QString& connection, const QString& name, const QVector<ModelPart>& parts,
+                              QString* error)
+{
+    QSqlQuery query(QSqlDatabase::database(connection));
+    query.prepare(QStringLiteral("INSERT INTO MOD (name, Type, tsp, ntex, ftop, fbot, lod, nvtx, nind, vtab, ntab, "
+                                 "ttab, xtab) VALUES (?, ?, 0, ?, 0, 0, ?, ?, ?, ?, ?, ?, ?)"));
+    for (const ModelPart& part : parts) {
+        const int nvtx = part.vertices.size() / 3;
+        QVector<float> normals = part.normals;
+        if (normals.isEmpty()) {
+            for (int i = 0; i < nvtx; ++i)
+                normals << 0.0f << 0.0f << 1.0f;
+        }
+        QVector<float> texCoords = part.texCoords;
+        if (texCoords.isEmpty())
+            texCoords.fill(0.0f, nvtx * 2);
+        query.addBindValue(name);
+        query.addBindValue(part.type);
+        query.addBindValue(part.ntex);
+        query.addBindValue(part.lod);
+        query.addBindValue(nvtx);
+        query.addBindValue(part.indices.size());
+        query.addBindValue(littleEndianBlob(part.vertices));
+        query.addBindValue(littleEndianBlob(normals));
+        query.addBindValue(littleEndianBlob(texCoords));
+        query.addBindValue(littleEndianBlob(part.indices));
+        if (!execPrepared(query, error))
+            return false;
+    }
+    return true;
+}
+
+bool CDemoInstall::writeTexture(const QString& connection, const QString& xname, const QImage& image,
+                                QString* error)
+{
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    QVector<quint32> pixels;
+    pixels.reserve(argb.width() * argb.height());
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto* line = reinterpret_cast<const quint32*>(argb.constScanLine(y));
+        for (int x = 0; x < argb.width(); ++x)
+            pixels << line[x];
+    }
+    QSqlQuery query(QSqlDatabase::database(connection));
+    query.prepare(QStringLiteral("INSERT INTO TEXTURE (xname, wd, ht, tex) VALUES (?, ?, ?, ?)"));
+    query.addBindValue(xname);
+    query.addBindValue(argb.width());
+    query.addBindValue(argb.height());
+    query.addBindValue(littleEndianBlob(pixels));
+    return execPrepared(query, error);
+}
+
+bool CDemoInstall::writeScnRow(const QString& connection, int key, const QString& type, const QString& subType,
+                               QString* error)
+{
+    QSqlQuery query(QSqlDatabase::database(connection));
+    query.prepare(QStringLiteral("INSERT INTO SCN (key, Type, sType) VALUES (?, ?, ?)"));
+    query.addBindValue(key);
+    query.addBindValue(type);
+    query.addBindValue(subType);
+    return execPrepared(query, error);
+}
+
+bool CDemoInstall::writeProject(const QString& connection, const QString& scene, const QList<quint32>& scnnos,
+                                const QVector<PlacedObject>& objects, QString* error)
+{
+    QSqlQuery query(QSqlDatabase::database(connection));
+    query.prepare(QStringLiteral("INSERT INTO FNM (file, scene, scnno) VALUES ('', ?, ?)"));
+    for (quint32 scnno : scnnos) {
+        query.addBindValue(scene);
+        query.addBindValue(scnno);
+        if (!execPrepared(query, error))
+            return false;
+    }
+    const quint32 scn = scnnos.isEmpty() ? 0 : scnnos.first();
+    query.prepare(QStringLiteral(
+        "INSERT INTO OBJ (qgt, type, xk, yk, kind, flag, mday, nday, lon, lat, xori, yori, zori, fobj, nozb, "
+        "nozu, pm1, pm2, name, \"desc\", scn) VALUES (?, 1, ?, ?, 1836016234, 0, ?, ?, ?, ?, 0, ?, 0, 0, 0, 0, "
+        "0, 0, '', '', ?)"));
+    for (const PlacedObject& object : objects) {
+        query.addBindValue(object.qgt);
+        query.addBindValue(object.xk);
+        query.addBindValue(object.yk);
+        query.addBindValue(object.mday);
+        query.addBindValue(object.nday);
+        query.addBindValue(object.lonS);
+        query.addBindValue(object.latS);
+        query.addBindValue(object.yori);
+        query.addBindValue(scn);
+        if (!execPrepared(query, error))
+            return false;
+    }
+    return true;
 }

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVector>
+
+class QImage;
 
 class CRunwayData;
 
@@ -73,4 +77,43 @@ public:
     static bool addHandAirports(const QString& connection, const CRunwayData* runways, int* runwayCount,
                                 QString* error);
     static QStringList handAirportIdents();
+
+    // A model part as the MOD table stores it (no value negated).
+    struct ModelPart
+    {
+        QString ntex;
+        QVector<float> vertices;  // x, y, z per vertex
+        QVector<float> normals;   // x, y, z per vertex; left empty, every normal is (0, 0, 1)
+        QVector<float> texCoords; // u, v per vertex; left empty, every pair is (0, 0)
+        QVector<qint32> indices;  // three per triangle
+        int type = 1;
+        int lod = 0;
+    };
+    // Appends one MOD row named name per part, in order, into an open M3D connection.
+    static bool writeModel(const QString& connection, const QString& name, const QVector<ModelPart>& parts,
+                           QString* error = nullptr);
+    // Appends one TEXTURE row holding the picture as the simulator keeps pictures: rows from the
+    // top down, each pixel the bytes blue, green, red, alpha.
+    static bool writeTexture(const QString& connection, const QString& xname, const QImage& image,
+                             QString* error = nullptr);
+    // Appends one SCN row: a model category key with its category and sub-category names.
+    static bool writeScnRow(const QString& connection, int key, const QString& type, const QString& subType,
+                            QString* error = nullptr);
+
+    // A placed object of a project; positions in arc-seconds, the heading in degrees.
+    struct PlacedObject
+    {
+        QString mday;
+        QString nday;
+        double latS = 0;
+        double lonS = 0;
+        double yori = 0;
+        int qgt = 0;
+        int xk = 0;
+        int yk = 0;
+    };
+    // Appends a project to an open OBJ connection: one FNM row of scene per scene-file number
+    // (file ''), then one OBJ row per object, in order, under the first number.
+    static bool writeProject(const QString& connection, const QString& scene, const QList<quint32>& scnnos,
+                             const QVector<PlacedObject>& objects, QString* error = nullptr);
 };

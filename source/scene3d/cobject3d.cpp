@@ -3,6 +3,8 @@
 #include "csceneryglobalvar.h"
 
 #include <QGraphicsPolygonItem>
+#include <QSqlDatabase>
+#include <QSqlRecord>
 
 CObject3D::CObject3D(QGraphicsItem* parent) : QGraphicsObject(parent), settings(CSceneryGlobalVar::instance())
 {
@@ -12,6 +14,8 @@ CObject3D::CObject3D(QGraphicsItem* parent) : QGraphicsObject(parent), settings(
     footprintItem = new QGraphicsPolygonItem(this);
     footprintItem->setFlag(QGraphicsItem::ItemStacksBehindParent);
 }
+
+CObject3D::CObject3D(const QSqlRecord&, bool, QGraphicsItem* parent) : CObject3D(parent) {}
 
 CObject3D::~CObject3D() = default;
 
@@ -48,3 +52,41 @@ void CObject3D::process()
 {
     emit finished();
 }
+
+// Placeholders until the model reading lands.
+void CObject3D::updateQgt() {}
+
+QStringList CObject3D::mapScript(bool) const
+{
+    return {};
+}
+
+bool CObject3D::readFromM3D()
+{
+    return false;
+}
+
+void CObject3D::footprintFromUnion(CModel3D*) {}
+
+void CObject3D::footprintFromTriangles(CModel3D*) {}
+
+void CObject3D::applyFootprint(const ModelFootprint&) {}
+
+ModelFootprint CObject3D::readModel(const QSqlDatabase&, const QString&)
+{
+    return {};
+}
+
+QString CObject3D::missingModelText(const QString&)
+{
+    return {};
+}
+
+QString CObject3D::databaseErrorText(const QString&, const QString&)
+{
+    return {};
+}
+
+void CObject3D::appendMissingFile(const QString&) {}
+
+void CObject3D::positionKeys(double, double, int*, int*, int*) {}

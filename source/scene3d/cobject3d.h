@@ -1,10 +1,29 @@
 #pragma once
 
 #include <QGraphicsObject>
+#include <QPolygonF>
 #include <QString>
+#include <QStringList>
 
+class CModel3D;
 class CSceneryGlobalVar;
 class QGraphicsPolygonItem;
+class QSqlDatabase;
+class QSqlRecord;
+
+// What reading one model from the model database gives its objects. It is a plain value, so a
+// worker thread can hand it over to the GUI thread, which applies it to every object of the model.
+struct ModelFootprint
+{
+    enum Status { Found, Missing, DatabaseError };
+    Status status = Missing;
+    int modelType = 0;
+    QPolygonF footprint;
+    bool computed = false;    // the outline was computed (and stored) by this read
+    qint64 vertexCount = 0;   // the sum of nvtx over the model's lod 0 rows
+    bool nightModel = false;  // its rows were skipped because its name ends with N
+    QString errorText;        // the driver's text, for DatabaseError
+};
 
 // One placed 3D object of the open 3D project: one row of the OBJ table, the name of its marker
 // on the 3D map page ("<day model> <id>") and the footprint of its model.
@@ -14,6 +33,8 @@ class CObject3D : public QGraphicsObject
 
 public:
     explicit CObject3D(QGraphicsItem* parent = nullptr);
+    // An object from an OBJ row.
+    CObject3D(const QSqlRecord& objRow, bool usePosition, QGraphicsItem* parent = nullptr);
     ~CObject3D() override;
 
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
@@ -25,6 +46,27 @@ public:
     static bool splitMarkerName(const QString& markerName, QString* modelName, int* id);
     // The model name of a marker name: the text before its last space, or all of it.
     static QString markerModelName(const QString& markerName);
+
+    void updateQgt();
+    // The page lines of the object's footprint ("path = [" ... "];"), after its marker line
+    // when withMarker is set.
+    QStringList mapScript(bool withMarker) const;
+    // Reads the object's model on the settings' M3D connection (the GUI thread's) and applies it.
+    bool readFromM3D();
+    void footprintFromUnion(CModel3D* part);
+    void footprintFromTriangles(CModel3D* part);
+    void applyFootprint(const ModelFootprint& result);
+
+    // The work of readFromM3D for one model, on a connection that belongs to the calling thread.
+    // It touches no object, so a pool job runs it once for every object of the model.
+    static ModelFootprint readModel(const QSqlDatabase& db, const QString& model);
+    // The texts a missing model and a database error give the log.
+    static QString missingModelText(const QString& model);
+    static QString databaseErrorText(const QString& model, const QString& error);
+    // Appends text and a line feed to "data/missingFiles.txt"; safe from any thread.
+    static void appendMissingFile(const QString& text);
+    // The OBJ keys of a position in arc-seconds: xk and yk, and the globe-tile key qgt.
+    static void positionKeys(double latS, double lonS, int* xk, int* yk, int* qgt);
 
     CSceneryGlobalVar* settings;
     bool usePosition = false;
@@ -53,6 +95,8 @@ public:
     QString desc;
     unsigned int scn = 0;
     QGraphicsPolygonItem* footprintItem = nullptr;
+    // The SQLite rowid of the object's OBJ row, 0 until the row is stored.
+    qint64 rowid = 0;
 
 signals:
     void finished();

@@ -1,0 +1,37 @@
+#include "cmodelfixture.h"
+
+#include "csceneryglobalvar.h"
+
+CModelFixture::CModelFixture()
+{
+    settings = CSceneryGlobalVar::instance();
+    settings->dirVantor.setPath(install.root());
+    settings->object3DCounter = 0;
+    valid = install.isValid() && settings->init();
+}
+
+CModelFixture::~CModelFixture()
+{
+    CSceneryGlobalVar::destroyInstance();
+}
+
+QSqlDatabase CModelFixture::m3d() const
+{
+    return QSqlDatabase::database(settings->connM3D);
+}
+
+QSqlDatabase CModelFixture::obj() const
+{
+    return QSqlDatabase::database(settings->connOBJ);
+}
+
+CDemoInstall::ModelPart CModelFixture::unitSquare(int type, const QString& ntex)
+{
+    CDemoInstall::ModelPart part;
+    part.type = type;
+    part.ntex = ntex;
+    part.vertices = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0};
+    part.texCoords = {0, 0, 1, 0, 1, 1, 0, 1};
+    part.indices = {0, 1, 2, 0, 2, 3};
+    return part;
+}
