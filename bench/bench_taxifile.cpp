@@ -12,6 +12,7 @@
 //   QGraphicsScene::render calls of the visible rectangle into an image of the viewport's size.
 // The ratios come last.
 
+#include "benchinstall.h"
 #include "bestseconds.h"
 #include "cairport.h"
 #include "cdemoinstall.h"
@@ -270,24 +271,9 @@ bool writeExportScript()
 
 bool prepare(Setup& s)
 {
-    if (!s.dir.isValid()) {
-        s.error = QStringLiteral("no temporary folder");
+    s.settings = BenchInstall::open(s.dir, &s.previousDir, &s.error);
+    if (!s.settings)
         return false;
-    }
-    CDemoInstall::Report report;
-    if (!CDemoInstall::create(s.dir.path(), QString(), &report)) {
-        s.error = report.error;
-        return false;
-    }
-    // The settings object reads and writes scenery.ini in the working folder.
-    s.previousDir = QDir::currentPath();
-    QDir::setCurrent(CDemoInstall::workDir(s.dir.path()));
-    s.settings = CSceneryGlobalVar::instance();
-    s.settings->dirVantor.setPath(s.dir.path());
-    if (!s.settings->init()) {
-        s.error = QStringLiteral("the installation's databases do not open");
-        return false;
-    }
     s.projectDir = s.dir.filePath(QStringLiteral("projects"));
     QDir().mkpath(s.projectDir);
     s.settings->dirProject.setPath(s.projectDir);
@@ -743,10 +729,7 @@ int main(int argc, char** argv)
     s->airport.reset();
     s->owner.reset();
     s->airportScene.reset();
-    CSceneryGlobalVar::destroyInstance();
-    for (const QString& name : QSqlDatabase::connectionNames())
-        QSqlDatabase::removeDatabase(name);
+    BenchInstall::close(s->previousDir);
     CUserPrompt::setHandler(nullptr);
-    QDir::setCurrent(s->previousDir);
     return 0;
 }

@@ -8,6 +8,7 @@
 //   updateGeometry(true) of that node.
 // The ratios come last.
 
+#include "benchinstall.h"
 #include "bestseconds.h"
 #include "cairport.h"
 #include "cdemoinstall.h"
@@ -125,23 +126,9 @@ QByteArray pavementBlob(double cosRefLat, QRectF* extent)
 
 bool prepare(Setup& s)
 {
-    if (!s.dir.isValid()) {
-        s.error = QStringLiteral("no temporary folder");
+    s.settings = BenchInstall::open(s.dir, &s.previousDir, &s.error);
+    if (!s.settings)
         return false;
-    }
-    CDemoInstall::Report report;
-    if (!CDemoInstall::create(s.dir.path(), QString(), &report)) {
-        s.error = report.error;
-        return false;
-    }
-    s.previousDir = QDir::currentPath();
-    QDir::setCurrent(CDemoInstall::workDir(s.dir.path()));
-    s.settings = CSceneryGlobalVar::instance();
-    s.settings->dirVantor.setPath(s.dir.path());
-    if (!s.settings->init()) {
-        s.error = QStringLiteral("the installation's databases do not open");
-        return false;
-    }
     s.airportScene = std::make_unique<CTaxiScene>(nullptr);
     s.airport = std::make_unique<CAirport>(s.airportScene.get());
     s.owner = std::make_unique<QObject>();
@@ -430,10 +417,7 @@ int main(int argc, char** argv)
     s->airport.reset();
     s->owner.reset();
     s->airportScene.reset();
-    CSceneryGlobalVar::destroyInstance();
-    for (const QString& name : QSqlDatabase::connectionNames())
-        QSqlDatabase::removeDatabase(name);
+    BenchInstall::close(s->previousDir);
     CUserPrompt::setHandler(nullptr);
-    QDir::setCurrent(s->previousDir);
     return 0;
 }
