@@ -25,8 +25,7 @@ QVariant column(const QSqlRecord& rec, int index)
 
 // Copies count little-endian values of a blob into an array of their own, so that nothing
 // aliases the blob's bytes and nothing depends on their alignment.
-template <typename T>
-QVector<T> copyBlob(const QByteArray& blob, qint64 count)
+template <typename T> QVector<T> copyBlob(const QByteArray& blob, qint64 count)
 {
     QVector<T> out(static_cast<int>(count));
     if (count > 0) {
@@ -38,8 +37,7 @@ QVector<T> copyBlob(const QByteArray& blob, qint64 count)
 }
 
 // The stream the stored blobs are written with: little-endian, floats in single precision.
-template <typename T>
-QByteArray littleEndianBlob(const T* values, qint64 count)
+template <typename T> QByteArray littleEndianBlob(const T* values, qint64 count)
 {
     QByteArray blob;
     QDataStream s(&blob, QIODevice::WriteOnly);
@@ -73,17 +71,18 @@ CModel3D::CModel3D(int rowid) : settings(CSceneryGlobalVar::instance())
         CUserPrompt::warning(nullptr, tr("Erreur SQL"),
                              tr("Impossible de trouver l'objet %1 dans la base de donnée %2")
                                  .arg(QString::number(rowid), settings->connM3D));
-        qWarning().noquote() << QStringLiteral("Object %1%2 not found").arg(settings->M3DDB.path(), settings->connM3D);
+        qWarning().noquote()
+            << QStringLiteral("Object %1%2 not found").arg(settings->M3DDB.path(), settings->connM3D);
         return;
     }
     m_rowid = rowid;
     readQuery(q);
     if (!settings->sqlMgr->findTEXTURE(ntex, true, q) || !readTexture(q)) {
-        CUserPrompt::warning(nullptr, tr("Erreur SQL"),
-                             tr("Impossible de trouver la texture %1 dans la base de donnée %2")
-                                 .arg(ntex, settings->connM3D));
-        qWarning().noquote()
-            << QStringLiteral("CModel3D::CModel3D Texture %1%2 not found").arg(settings->M3DDB.path(), settings->connM3D);
+        CUserPrompt::warning(
+            nullptr, tr("Erreur SQL"),
+            tr("Impossible de trouver la texture %1 dans la base de donnée %2").arg(ntex, settings->connM3D));
+        qWarning().noquote() << QStringLiteral("CModel3D::CModel3D Texture %1%2 not found")
+                                    .arg(settings->M3DDB.path(), settings->connM3D);
     }
 }
 
@@ -133,8 +132,8 @@ void CModel3D::readRecord(const QSqlRecord& rec)
     QString damage;
     if (vertexCount < 0 || indexCount < 0)
         damage = QStringLiteral("negative count");
-    else if (vtab.size() < vertexCount * 12 || ntab.size() < vertexCount * 12 || ttab.size() < vertexCount * 8
-             || xtab.size() < indexCount * 4)
+    else if (vtab.size() < vertexCount * 12 || ntab.size() < vertexCount * 12 ||
+             ttab.size() < vertexCount * 8 || xtab.size() < indexCount * 4)
         damage = QStringLiteral("blob shorter than its count");
     if (damage.isEmpty()) {
         m_vertices = copyBlob<float>(vtab, vertexCount * 3);
@@ -149,7 +148,8 @@ void CModel3D::readRecord(const QSqlRecord& rec)
         }
     }
     if (!damage.isEmpty()) {
-        qWarning().noquote() << QStringLiteral("CModel3D::readRecord : part of model %1 (rowid %2) read as empty: %3")
+        qWarning().noquote() << QStringLiteral(
+                                    "CModel3D::readRecord : part of model %1 (rowid %2) read as empty: %3")
                                     .arg(name, QString::number(m_rowid), damage);
         clearArrays();
         return;
@@ -234,16 +234,17 @@ bool CModel3D::arraysHoldCounts() const
             return false;
         return array != own || ownSize >= needed;
     };
-    return holds(vertices, m_vertices.constData(), m_vertices.size(), qint64(nvtx) * 3)
-           && holds(normals, m_normals.constData(), m_normals.size(), qint64(nvtx) * 3)
-           && holds(texCoords, m_texCoords.constData(), m_texCoords.size(), qint64(nvtx) * 2)
-           && holds(indices, m_indices.constData(), m_indices.size(), nind);
+    return holds(vertices, m_vertices.constData(), m_vertices.size(), qint64(nvtx) * 3) &&
+           holds(normals, m_normals.constData(), m_normals.size(), qint64(nvtx) * 3) &&
+           holds(texCoords, m_texCoords.constData(), m_texCoords.size(), qint64(nvtx) * 2) &&
+           holds(indices, m_indices.constData(), m_indices.size(), nind);
 }
 
 bool CModel3D::writeModel3D()
 {
     if (!arraysHoldCounts()) {
-        qWarning().noquote() << QStringLiteral("CModel3D::writeModel3D : part %1 lacks arrays for its counts").arg(name);
+        qWarning().noquote()
+            << QStringLiteral("CModel3D::writeModel3D : part %1 lacks arrays for its counts").arg(name);
         CUserPrompt::warning(nullptr, tr("Erreur"), tr("Le modèle %1 n'a pas été ajouté.").arg(name));
         return false;
     }

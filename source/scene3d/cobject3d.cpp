@@ -34,7 +34,7 @@ QMutex missingFileMutex;
 
 const QString kMissingFile = QStringLiteral("data/missingFiles.txt");
 constexpr double kKeysPerArcsec = 828.5044938271604; // 2^30 / 1296000
-constexpr double kGlobeColumnArcsec = 2531.25;        // 1296000 / 512
+constexpr double kGlobeColumnArcsec = 2531.25;       // 1296000 / 512
 constexpr double kFeetPerNm = 6076.115462962963;
 
 QVariant field(const QSqlRecord& rec, const char* name)
@@ -166,7 +166,8 @@ bool readOutlineRows(const QSqlDatabase& db, const QString& model, bool* found, 
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.prepare(QStringLiteral("SELECT name, nvtx, vtab FROM MOD WHERE name = ? AND lod = ? ORDER BY rowid"))) {
+    if (!q.prepare(
+            QStringLiteral("SELECT name, nvtx, vtab FROM MOD WHERE name = ? AND lod = ? ORDER BY rowid"))) {
         *error = q.lastError();
         return false;
     }
@@ -200,7 +201,6 @@ CObject3D::CObject3D(QGraphicsItem* parent) : QGraphicsObject(parent), settings(
     footprintItem->setFlag(QGraphicsItem::ItemStacksBehindParent);
 }
 
-
 CObject3D::~CObject3D() = default;
 
 void CObject3D::paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) {}
@@ -231,7 +231,6 @@ QString CObject3D::markerModelName(const QString& markerName)
     const int space = markerName.lastIndexOf(QLatin1Char(' '));
     return space < 0 ? markerName : markerName.left(space);
 }
-
 
 CObject3D::CObject3D(const QSqlRecord& objRow, bool usePosition, QGraphicsItem* parent) : CObject3D(parent)
 {
@@ -337,9 +336,9 @@ bool CObject3D::readFromM3D()
         emit avance(tr("CObject3D::readFromM3D : objet lod=0 %1 début traitement (%2 vertices) ")
                         .arg(mday, QString::number(result.vertexCount)));
     if (result.nightModel)
-        qDebug().noquote()
-            << tr("CObject3D::readFromM3D : l'objet %1 est un modèle de nuit (nom terminé par N) : pas d'emprise")
-                   .arg(mday);
+        qDebug().noquote() << tr("CObject3D::readFromM3D : l'objet %1 est un modèle de nuit (nom terminé par "
+                                 "N) : pas d'emprise")
+                                  .arg(mday);
     return true;
 }
 
@@ -373,7 +372,8 @@ ModelFootprint CObject3D::readModel(const QSqlDatabase& db, const QString& model
     {
         QSqlQuery q(db);
         q.setForwardOnly(true);
-        if (!q.prepare(QStringLiteral("SELECT Type, tsp FROM MOD WHERE name = ? AND lod=0 ORDER BY rowid LIMIT 1")))
+        if (!q.prepare(
+                QStringLiteral("SELECT Type, tsp FROM MOD WHERE name = ? AND lod=0 ORDER BY rowid LIMIT 1")))
             return databaseError(q.lastError());
         q.addBindValue(model);
         if (!q.exec())
@@ -415,7 +415,8 @@ ModelFootprint CObject3D::readModel(const QSqlDatabase& db, const QString& model
         while (q.next()) {
             const QSqlRecord row = q.record();
             result.vertexCount += qMax(0, row.value(7).toInt());
-            if (row.value(3).toString() == QLatin1String("TMSEDAN.RAW") || isNightModelName(row.value(0).toString()))
+            if (row.value(3).toString() == QLatin1String("TMSEDAN.RAW") ||
+                isNightModelName(row.value(0).toString()))
                 continue;
             part.readRecord(row);
             if (cornerMode)
@@ -439,8 +440,9 @@ ModelFootprint CObject3D::readModel(const QSqlDatabase& db, const QString& model
         return result;
     }
     QSqlQuery insert(db);
-    insert.prepare(QStringLiteral("INSERT INTO MOD (name, Type, tsp, ntex, ftop, fbot, lod, nvtx, nind, vtab, ntab, "
-                                  "ttab, xtab) VALUES (?, ?, ?, '', 0, 0, 255, ?, 0, ?, NULL, NULL, NULL)"));
+    insert.prepare(
+        QStringLiteral("INSERT INTO MOD (name, Type, tsp, ntex, ftop, fbot, lod, nvtx, nind, vtab, ntab, "
+                       "ttab, xtab) VALUES (?, ?, ?, '', 0, 0, 255, ?, 0, ?, NULL, NULL, NULL)"));
     insert.addBindValue(model);
     insert.addBindValue(result.modelType);
     insert.addBindValue(firstTsp);

@@ -35,7 +35,8 @@ ModelPart triangle(QPointF a, QPointF b, QPointF c, int type = 1, const QString&
     ModelPart part;
     part.type = type;
     part.ntex = ntex;
-    part.vertices = {float(-a.x()), float(a.y()), 0, float(-b.x()), float(b.y()), 0, float(-c.x()), float(c.y()), 0};
+    part.vertices = {float(-a.x()), float(a.y()), 0, float(-b.x()), float(b.y()), 0,
+                     float(-c.x()), float(c.y()), 0};
     part.indices = {0, 1, 2};
     return part;
 }
@@ -56,15 +57,17 @@ QByteArray doublesBlob(const QVector<double>& values)
 
 bool insertOutlineRow(const QSqlDatabase& db, const QString& model, int nvtx, const QByteArray& vtab)
 {
-    return TestSql::exec(db,
-                         QStringLiteral("INSERT INTO MOD (name, Type, tsp, ntex, ftop, fbot, lod, nvtx, nind, vtab) "
-                                        "VALUES (?, 1, 0, '', 0, 0, 255, ?, 0, ?)"),
-                         {model, nvtx, vtab});
+    return TestSql::exec(
+        db,
+        QStringLiteral("INSERT INTO MOD (name, Type, tsp, ntex, ftop, fbot, lod, nvtx, nind, vtab) "
+                       "VALUES (?, 1, 0, '', 0, 0, 255, ?, 0, ?)"),
+        {model, nvtx, vtab});
 }
 
 int outlineRows(const QSqlDatabase& db, const QString& model)
 {
-    return TestSql::scalar(db, QStringLiteral("SELECT count(*) FROM MOD WHERE name = ? AND lod = 255"), {model})
+    return TestSql::scalar(db, QStringLiteral("SELECT count(*) FROM MOD WHERE name = ? AND lod = 255"),
+                           {model})
         .toInt();
 }
 
@@ -315,14 +318,14 @@ void TestObject3D::markerAndFootprintScript_data()
     QTest::addColumn<double>("yori");
     QTest::addColumn<QString>("markerLon");
     QTest::addColumn<QString>("pointLine");
-    QTest::newRow("heading 90")
-        << 18000.0 << 90.0 << "5.00000000" << "new google.maps.LatLng(44.99972570,5.00000000),\n";
-    QTest::newRow("heading 0")
-        << 18000.0 << 0.0 << "5.00000000" << "new google.maps.LatLng(45.00000000,4.99961208),\n";
-    QTest::newRow("10 degrees west")
-        << -36000.0 << 90.0 << "-10.00000000" << "new google.maps.LatLng(44.99972570,-10.00000000),\n";
-    QTest::newRow("350 degrees east")
-        << 1260000.0 << 90.0 << "-10.00000000" << "new google.maps.LatLng(44.99972570,-10.00000000),\n";
+    QTest::newRow("heading 90") << 18000.0 << 90.0 << "5.00000000"
+                                << "new google.maps.LatLng(44.99972570,5.00000000),\n";
+    QTest::newRow("heading 0") << 18000.0 << 0.0 << "5.00000000"
+                               << "new google.maps.LatLng(45.00000000,4.99961208),\n";
+    QTest::newRow("10 degrees west") << -36000.0 << 90.0 << "-10.00000000"
+                                     << "new google.maps.LatLng(44.99972570,-10.00000000),\n";
+    QTest::newRow("350 degrees east") << 1260000.0 << 90.0 << "-10.00000000"
+                                      << "new google.maps.LatLng(44.99972570,-10.00000000),\n";
 }
 
 void TestObject3D::markerAndFootprintScript()
@@ -340,7 +343,8 @@ void TestObject3D::markerAndFootprintScript()
 
     object.footprintItem->setPolygon(QPolygonF({QPointF(100, 0)}));
     const QStringList expected = {
-        QStringLiteral("addOBJMarker(new google.maps.LatLng(45.00000000,%1),\"TREE.OBJ 0\",1);\n").arg(markerLon),
+        QStringLiteral("addOBJMarker(new google.maps.LatLng(45.00000000,%1),\"TREE.OBJ 0\",1);\n")
+            .arg(markerLon),
         "path = [", pointLine, "];"};
     QCOMPARE(object.mapScript(true), expected);
     QCOMPARE(object.mapScript(false), expected.mid(1));
@@ -371,7 +375,8 @@ void TestObject3D::exactQuarterTurns()
     const QStringList lines = object.mapScript(false);
     QCOMPARE(lines.size(), 3);
     QString line = lines.at(1);
-    QVERIFY(line.startsWith(QLatin1String("new google.maps.LatLng(")) && line.endsWith(QLatin1String("),\n")));
+    QVERIFY(line.startsWith(QLatin1String("new google.maps.LatLng(")) &&
+            line.endsWith(QLatin1String("),\n")));
     line = line.mid(23, line.size() - 23 - 3);
     const QStringList numbers = line.split(QLatin1Char(','));
     QCOMPARE(numbers.size(), 2);
@@ -389,9 +394,8 @@ void TestObject3D::markerNameStaysOneLiteral()
     CObject3D object;
     object.markerName = QStringLiteral("A\"B\\C\nD") + QChar(0x2028) + QStringLiteral("E 3");
     const QStringList lines = object.mapScript(true);
-    QCOMPARE(lines.first(),
-             QStringLiteral("addOBJMarker(new google.maps.LatLng(0.00000000,0.00000000),"
-                            "\"A\\\"B\\\\C\\nD\\u2028E 3\",1);\n"));
+    QCOMPARE(lines.first(), QStringLiteral("addOBJMarker(new google.maps.LatLng(0.00000000,0.00000000),"
+                                           "\"A\\\"B\\\\C\\nD\\u2028E 3\",1);\n"));
 }
 
 void TestObject3D::missingModels()
@@ -444,7 +448,8 @@ void TestObject3D::databaseThatCannotBeOpened()
     QVERIFY(!object.readFromM3D());
     QCOMPARE(error.count(), 1);
     QCOMPARE(error.first().first().toString(),
-             QStringLiteral("CObject3D::readFromM3D : erreur de la base M3D pour l'objet TREE.OBJ : ") + driverText);
+             QStringLiteral("CObject3D::readFromM3D : erreur de la base M3D pour l'objet TREE.OBJ : ") +
+                 driverText);
     QVERIFY(!QFile::exists(kMissingFile));
     QCOMPARE(object.modelType, 0);
 }
@@ -482,9 +487,12 @@ void TestObject3D::outlineRowBytes()
     QCOMPARE(q.value(5).toDouble(), 0.0);
     QCOMPARE(q.value(6).toInt(), 3);
     QCOMPARE(q.value(7).toInt(), 0);
-    const QByteArray expected = QByteArray::fromHex("000000000000F83F" "00000000000000C0"
-                                                    "000000A09999B93F" "0000000000000840"
-                                                    "0000000000000000" "0000000000000000");
+    const QByteArray expected = QByteArray::fromHex("000000000000F83F"
+                                                    "00000000000000C0"
+                                                    "000000A09999B93F"
+                                                    "0000000000000840"
+                                                    "0000000000000000"
+                                                    "0000000000000000");
     QCOMPARE(q.value(8).toByteArray().toHex(), expected.toHex());
     QVERIFY(q.value(9).toBool());
     QVERIFY(q.value(10).toBool());
@@ -494,7 +502,8 @@ void TestObject3D::outlineRowBytes()
 
 void TestObject3D::unitSquareUnionAndStoredRow()
 {
-    QVERIFY(CDemoInstall::writeModel(f->settings->connM3D, QStringLiteral("BOX.SMF"), {CModelFixture::unitSquare()}));
+    QVERIFY(CDemoInstall::writeModel(f->settings->connM3D, QStringLiteral("BOX.SMF"),
+                                     {CModelFixture::unitSquare()}));
     CObject3D first;
     first.mday = QStringLiteral("BOX.SMF");
     QSignalSpy avance(&first, &CObject3D::avance);
@@ -536,7 +545,8 @@ void TestObject3D::footprintMode()
 {
     QFETCH(int, type);
     QFETCH(bool, corners);
-    QVERIFY(CDemoInstall::writeModel(f->settings->connM3D, QStringLiteral("M"), {CModelFixture::unitSquare(type)}));
+    QVERIFY(CDemoInstall::writeModel(f->settings->connM3D, QStringLiteral("M"),
+                                     {CModelFixture::unitSquare(type)}));
     const ModelFootprint result = CObject3D::readModel(f->m3d(), QStringLiteral("M"));
     QCOMPARE(result.modelType, type);
     if (corners)
@@ -547,10 +557,11 @@ void TestObject3D::footprintMode()
 
 void TestObject3D::skipsSedanTextureRow()
 {
-    QVERIFY(CDemoInstall::writeModel(f->settings->connM3D, QStringLiteral("CAR.SMF"),
-                                     {triangle({0, 0}, {1, 0}, {1, 1}, 45, QStringLiteral("BODY.RAW")),
-                                      triangle({10, 0}, {11, 0}, {11, 1}, 45, QStringLiteral("TMSEDAN.RAW")),
-                                      triangle({20, 0}, {21, 0}, {21, 1}, 45, QStringLiteral("tmsedan.raw"))}));
+    QVERIFY(
+        CDemoInstall::writeModel(f->settings->connM3D, QStringLiteral("CAR.SMF"),
+                                 {triangle({0, 0}, {1, 0}, {1, 1}, 45, QStringLiteral("BODY.RAW")),
+                                  triangle({10, 0}, {11, 0}, {11, 1}, 45, QStringLiteral("TMSEDAN.RAW")),
+                                  triangle({20, 0}, {21, 0}, {21, 1}, 45, QStringLiteral("tmsedan.raw"))}));
     const ModelFootprint result = CObject3D::readModel(f->m3d(), QStringLiteral("CAR.SMF"));
     QCOMPARE(result.footprint, QPolygonF({{0, 0}, {1, 0}, {1, 1}, {20, 0}, {21, 0}, {21, 1}}));
     QCOMPARE(result.vertexCount, qint64(9));
@@ -558,15 +569,17 @@ void TestObject3D::skipsSedanTextureRow()
 
 void TestObject3D::nightModelIsLogged()
 {
-    QVERIFY(CDemoInstall::writeModel(f->settings->connM3D, QStringLiteral("CABIN.SMF"), {CModelFixture::unitSquare(3)}));
+    QVERIFY(CDemoInstall::writeModel(f->settings->connM3D, QStringLiteral("CABIN.SMF"),
+                                     {CModelFixture::unitSquare(3)}));
     CMessageCapture capture;
     CObject3D object;
     object.mday = QStringLiteral("CABIN.SMF");
     QVERIFY(object.readFromM3D());
     QCOMPARE(object.modelType, 3);
     QVERIFY(object.footprintItem->polygon().isEmpty());
-    QVERIFY(capture.of(QtDebugMsg).contains(QStringLiteral(
-        "CObject3D::readFromM3D : l'objet CABIN.SMF est un modèle de nuit (nom terminé par N) : pas d'emprise")));
+    QVERIFY(capture.of(QtDebugMsg)
+                .contains(QStringLiteral("CObject3D::readFromM3D : l'objet CABIN.SMF est un modèle de nuit "
+                                         "(nom terminé par N) : pas d'emprise")));
     // Its outline row is stored empty, and the next read finds it.
     QCOMPARE(TestSql::scalar(f->m3d(), QStringLiteral("SELECT nvtx FROM MOD WHERE lod = 255")).toInt(), 0);
     const ModelFootprint again = CObject3D::readModel(f->m3d(), QStringLiteral("CABIN.SMF"));
@@ -591,7 +604,8 @@ void TestObject3D::storedOutlinePoints()
     QFETCH(int, nvtx);
     QFETCH(int, bytes);
     QFETCH(int, points);
-    QVERIFY(CDemoInstall::writeModel(f->settings->connM3D, QStringLiteral("M"), {CModelFixture::unitSquare()}));
+    QVERIFY(
+        CDemoInstall::writeModel(f->settings->connM3D, QStringLiteral("M"), {CModelFixture::unitSquare()}));
     const QByteArray vtab = doublesBlob({1.5, -2, 0.25, 3, 7, 8}).left(bytes);
     QVERIFY(insertOutlineRow(f->m3d(), QStringLiteral("M"), nvtx, vtab));
     // A second row of the same model adds its points after the first's.
@@ -625,15 +639,17 @@ void TestObject3D::footprintGuards()
     QFETCH(int, vtabFloats);
     QFETCH(QVector<qint32>, indices);
     QFETCH(int, extraPoints);
-    QVERIFY(CDemoInstall::writeModel(f->settings->connM3D, QStringLiteral("M"), {triangle({0, 0}, {1, 0}, {1, 1}, 45)}));
+    QVERIFY(CDemoInstall::writeModel(f->settings->connM3D, QStringLiteral("M"),
+                                     {triangle({0, 0}, {1, 0}, {1, 1}, 45)}));
     QVector<float> floats = {-5, 0, 0, -6, 0, 0, -6, 1, 0};
     floats.resize(vtabFloats);
     QByteArray vtab(reinterpret_cast<const char*>(floats.constData()), floats.size() * 4);
     QByteArray xtab(reinterpret_cast<const char*>(indices.constData()), indices.size() * 4);
-    QVERIFY(TestSql::exec(f->m3d(),
-                          QStringLiteral("INSERT INTO MOD (name, Type, tsp, ntex, ftop, fbot, lod, nvtx, nind, vtab, "
-                                         "ntab, ttab, xtab) VALUES ('M', 45, 0, '', 0, 0, 0, ?, ?, ?, ?, ?, ?)"),
-                          {nvtx, nind, vtab, QByteArray(36, 0), QByteArray(24, 0), xtab}));
+    QVERIFY(TestSql::exec(
+        f->m3d(),
+        QStringLiteral("INSERT INTO MOD (name, Type, tsp, ntex, ftop, fbot, lod, nvtx, nind, vtab, "
+                       "ntab, ttab, xtab) VALUES ('M', 45, 0, '', 0, 0, 0, ?, ?, ?, ?, ?, ?)"),
+        {nvtx, nind, vtab, QByteArray(36, 0), QByteArray(24, 0), xtab}));
     CMessageCapture capture;
     const ModelFootprint result = CObject3D::readModel(f->m3d(), QStringLiteral("M"));
     const QPolygonF good({{0, 0}, {1, 0}, {1, 1}});
@@ -690,7 +706,8 @@ void TestObject3D::concurrentReadersLeaveOneOutline()
 
 void TestObject3D::processReadsThenFinishes()
 {
-    QVERIFY(CDemoInstall::writeModel(f->settings->connM3D, QStringLiteral("BOX.SMF"), {CModelFixture::unitSquare(12)}));
+    QVERIFY(CDemoInstall::writeModel(f->settings->connM3D, QStringLiteral("BOX.SMF"),
+                                     {CModelFixture::unitSquare(12)}));
     CObject3D object;
     object.mday = QStringLiteral("BOX.SMF");
     QSignalSpy finished(&object, &CObject3D::finished);
