@@ -78,6 +78,7 @@ private slots:
     void writeFailure();
     void writeRefusesMissingArrays();
     void missingRowid();
+    void failingRowidStatement();
     void missingTexture_data();
     void missingTexture();
     void damagedRows_data();
@@ -270,6 +271,19 @@ void TestModel3D::missingRowid()
     QCOMPARE(part.nvtx, 0);
     QCOMPARE(part.nind, 0);
     QVERIFY(!part.vertices && !part.indices);
+    QVERIFY(part.texture.isNull());
+}
+
+void TestModel3D::failingRowidStatement()
+{
+    // Only a statement that fails shows the SQL error box; nothing claims the row is missing.
+    QVERIFY(TestSql::exec(f->m3d(), QStringLiteral("DROP TABLE MOD")));
+    CModel3D part(1);
+    QCOMPARE(f->prompts.asked.size(), 1);
+    QCOMPARE(f->prompts.asked.first().what, QStringLiteral("information"));
+    QCOMPARE(f->prompts.asked.first().title, QStringLiteral("SQL Error"));
+    QCOMPARE(part.nvtx, 0);
+    QVERIFY(!part.vertices);
     QVERIFY(part.texture.isNull());
 }
 
