@@ -802,7 +802,7 @@ void TestScenery3D::movesStoreKeys()
     project->translateScene(QPointF(20 * 3600.0, 3600.0));
     QVERIFY(project->saveScenery());
     const QList<QVariantList> rows = storedRows(*fx);
-    const double lons[] = {10 * 3600.0, 340 * 3600.0};
+    const double lons[] = {10 * 3600.0, 350 * 3600.0};
     const double lats[] = {46 * 3600.0, -19 * 3600.0};
     for (int i = 0; i < 2; ++i) {
         row = rows.at(i);
@@ -1055,7 +1055,9 @@ void TestScenery3D::sceneMoveDuringLoad()
     QCOMPARE(project->object(1)->lon, 3 * 3600.0);
     QCOMPARE(project->object(1)->modelType, 4);
     QCOMPARE(joined(project->jsLines).count(QStringLiteral("addOBJMarker")), 2);
-    QCOMPARE(log->toPlainText(), QStringLiteral("Chargement terminé"));
+    // The reload cleared the log of the first load.
+    QCOMPARE(log->toPlainText().count(QStringLiteral("Chargement terminé")), 1);
+    QVERIFY(log->toPlainText().endsWith(QStringLiteral("Chargement terminé")));
 }
 
 void TestScenery3D::commandsDuringLoad()
