@@ -483,6 +483,52 @@ No file was written.</translation>
     </message>
 </context>
 <context>
+    <name>CModel3D</name>
+    <message>
+        <source>Erreur SQL</source>
+        <translation>SQL error</translation>
+    </message>
+    <message>
+        <source>Impossible de trouver l&apos;objet %1 dans la base de donnée %2</source>
+        <translation>Cannot find the object %1 in the database %2</translation>
+    </message>
+    <message>
+        <source>Impossible de trouver la texture %1 dans la base de donnée %2</source>
+        <translation>Cannot find the texture %1 in the database %2</translation>
+    </message>
+    <message>
+        <source>Erreur</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Le modèle %1 n&apos;a pas été ajouté.</source>
+        <translation>The model %1 has not been added.</translation>
+    </message>
+    <message>
+        <source>Le modèle %1 été ajouté.</source>
+        <translation>The model %1 has been added.</translation>
+    </message>
+</context>
+<context>
+    <name>CObject3D</name>
+    <message>
+        <source>CObject3D::readFromM3D : l&apos;objet lod=0 %1 n&apos;existe pas dans M3D&apos; </source>
+        <translation>CObject3D::readFromM3D : the lod=0 object %1 does not exist in M3D&apos; </translation>
+    </message>
+    <message>
+        <source>CObject3D::readFromM3D : erreur de la base M3D pour l&apos;objet %1 : %2</source>
+        <translation>CObject3D::readFromM3D : M3D database error for the object %1 : %2</translation>
+    </message>
+    <message>
+        <source>CObject3D::readFromM3D : objet lod=0 %1 début traitement (%2 vertices) </source>
+        <translation>CObject3D::readFromM3D : lod=0 object %1 processing started (%2 vertices) </translation>
+    </message>
+    <message>
+        <source>CObject3D::readFromM3D : l&apos;objet %1 est un modèle de nuit (nom terminé par N) : pas d&apos;emprise</source>
+        <translation>CObject3D::readFromM3D : the object %1 is a night model (name ending in N): no footprint</translation>
+    </message>
+</context>
+<context>
     <name>CRecordRelationalModel</name>
     <message>
         <source>L&apos;enregistrement de %1 a été modifié ou supprimé dans la base depuis qu&apos;il a été lu : rien n&apos;a été écrit.</source>

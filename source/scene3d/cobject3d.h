@@ -19,10 +19,10 @@ struct ModelFootprint
     Status status = Missing;
     int modelType = 0;
     QPolygonF footprint;
-    bool computed = false;    // the outline was computed (and stored) by this read
-    qint64 vertexCount = 0;   // the sum of nvtx over the model's lod 0 rows
-    bool nightModel = false;  // its rows were skipped because its name ends with N
-    QString errorText;        // the driver's text, for DatabaseError
+    bool computed = false;   // the outline was computed (and stored) by this read
+    qint64 vertexCount = 0;  // the sum of nvtx over the model's lod 0 rows, when computed
+    bool nightModel = false; // its rows were skipped because its name ends with N
+    QString errorText;       // the driver's text, for DatabaseError
 };
 
 // One placed 3D object of the open 3D project: one row of the OBJ table, the name of its marker
