@@ -11,6 +11,7 @@
 
 #include "bestseconds.h"
 #include "cdemoinstall.h"
+#include "cmodel3d.h"
 #include "cobject3d.h"
 #include "cscenery3d.h"
 #include "csceneryglobalvar.h"
@@ -21,6 +22,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QGraphicsPolygonItem>
 #include <QPolygonF>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -67,7 +69,9 @@ using BestSeconds::record;
 
 int countEntries(const char* path)
 {
-    return QDir(QString::fromLatin1(path)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size();
+    return QDir(QString::fromLatin1(path))
+        .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System)
+        .size();
 }
 
 // Samples the process's threads and open files from a thread of its own while it exists.
@@ -81,7 +85,8 @@ public:
         m_thread = std::thread([this]() {
             while (!m_stop.load()) {
                 m_peakThreads = std::max(m_peakThreads.load(), countEntries("/proc/self/task"));
-                m_peakFds = std::max(m_peakFds.load(), countEntries("/proc/self/fd") - 1); // the listing's own
+                m_peakFds =
+                    std::max(m_peakFds.load(), countEntries("/proc/self/fd") - 1); // the listing's own
                 std::this_thread::yield();
             }
         });
@@ -113,10 +118,11 @@ CDemoInstall::ModelPart boxPart(float cx, float cy, float size, int type)
     part.type = type;
     part.ntex = QStringLiteral("TEX.BMP");
     const float h = size / 2;
-    const float corners[8][3] = {{cx - h, cy - h, 0}, {cx + h, cy - h, 0}, {cx + h, cy + h, 0},
-                                 {cx - h, cy + h, 0}, {cx - h, cy - h, size}, {cx + h, cy - h, size},
+    const float corners[8][3] = {{cx - h, cy - h, 0},    {cx + h, cy - h, 0},    {cx + h, cy + h, 0},
+                                 {cx - h, cy + h, 0},    {cx - h, cy - h, size}, {cx + h, cy - h, size},
                                  {cx + h, cy + h, size}, {cx - h, cy + h, size}};
-    const int faces[6][4] = {{0, 1, 2, 3}, {4, 5, 6, 7}, {0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}};
+    const int faces[6][4] = {{0, 1, 2, 3}, {4, 5, 6, 7}, {0, 1, 5, 4},
+                             {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}};
     for (const auto& face : faces) {
         const int first = part.vertices.size() / 3;
         for (int corner : face)
@@ -157,7 +163,8 @@ bool prepare(Setup& s)
     }
     const int others = kModRows - kModels * kPartsPerModel;
     for (int i = 0; i < others; ++i) {
-        if (!CDemoInstall::writeModel(s.settings->connM3D, QStringLiteral("OTHER%1.OBJ").arg(i / kPartsPerModel),
+        if (!CDemoInstall::writeModel(s.settings->connM3D,
+                                      QStringLiteral("OTHER%1.OBJ").arg(i / kPartsPerModel),
                                       {boxPart(i % 50, 0, 10, 1)}))
             return false;
     }
@@ -190,7 +197,8 @@ int outlineRows()
 
 void dropOutlines()
 {
-    QSqlQuery(QSqlDatabase::database(setup->settings->connM3D)).exec(QStringLiteral("DELETE FROM MOD WHERE lod = 255"));
+    QSqlQuery(QSqlDatabase::database(setup->settings->connM3D))
+        .exec(QStringLiteral("DELETE FROM MOD WHERE lod = 255"));
 }
 
 // One project opened and loaded, timed until LoadScene; false when it did not load.
@@ -284,15 +292,17 @@ void BM_LoadSerialFloor(benchmark::State& state)
         {
             QSqlQuery typeQuery(m3d);
             typeQuery.prepare(
-                QStringLiteral("SELECT Type FROM MOD WHERE name = ? AND lod = 0 ORDER BY rowid LIMIT 1"));
+                QStringLiteral("SELECT Type, tsp FROM MOD WHERE name = ? AND lod=0 ORDER BY rowid LIMIT 1"));
             QSqlQuery outline(m3d);
-            outline.prepare(QStringLiteral("SELECT name, nvtx, vtab FROM MOD WHERE name = ? AND lod = 255 ORDER BY rowid"));
+            outline.prepare(
+                QStringLiteral("SELECT name, nvtx, vtab FROM MOD WHERE name = ? AND lod = ? ORDER BY rowid"));
             for (const QString& model : qAsConst(models)) {
                 typeQuery.addBindValue(model);
                 typeQuery.exec();
                 const int type = typeQuery.next() ? typeQuery.value(0).toInt() : 0;
                 benchmark::DoNotOptimize(type);
                 outline.addBindValue(model);
+                outline.addBindValue(255);
                 outline.exec();
                 QPolygonF footprint;
                 while (outline.next()) {
@@ -412,10 +422,47 @@ void BM_ThreadPerObject(benchmark::State& state)
     state.counters["failures"] = lastFailures;
 }
 
+// The union footprint alone: a strip of T triangles, each sharing an edge with the next, the way
+// a model's ground mesh does.
+void BM_UnionFootprint(benchmark::State& state)
+{
+    const int triangles = int(state.range(0));
+    const int vertexCount = triangles + 2;
+    QVector<float> vertices;
+    QVector<float> normals;
+    QVector<float> texCoords;
+    QVector<qint32> indices;
+    for (int v = 0; v < vertexCount; ++v) {
+        vertices << float(v / 2) * 2.0f + (v % 2) * 0.7f << (v % 2) * 3.0f + float(v % 5) * 0.1f << 0.0f;
+        normals << 0.0f << 0.0f << 1.0f;
+        texCoords << 0.0f << 0.0f;
+    }
+    for (int t = 0; t < triangles; ++t)
+        indices << t << t + 1 << t + 2;
+    CModel3D part;
+    part.setArrays(vertices, normals, texCoords, indices);
+    for (auto _ : state) {
+        CObject3D object;
+        QElapsedTimer timer;
+        timer.start();
+        object.footprintFromUnion(&part);
+        const double seconds = timer.nsecsElapsed() / 1e9;
+        state.counters["points"] = object.footprintItem->polygon().size();
+        state.SetIterationTime(seconds);
+    }
+}
+
 BENCHMARK(BM_LoadProject)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_LoadSerialFloor)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_FirstLoad)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_ThreadPerObject)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_UnionFootprint)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 } // namespace
 

@@ -78,8 +78,9 @@ ModelFootprint CModelJob::readFile(const QString& m3dPath, const QString& model)
         // Opened read-write but never created: a model database that is gone must be reported,
         // not replaced by an empty file.
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
-        db.setDatabaseName(QUrl::fromLocalFile(QFileInfo(m3dPath).absoluteFilePath()).toString(QUrl::FullyEncoded)
-                           + QStringLiteral("?mode=rw"));
+        db.setDatabaseName(
+            QUrl::fromLocalFile(QFileInfo(m3dPath).absoluteFilePath()).toString(QUrl::FullyEncoded) +
+            QStringLiteral("?mode=rw"));
         if (m3dPath.isEmpty() || !db.open()) {
             result.status = ModelFootprint::DatabaseError;
             result.errorText = db.lastError().text();

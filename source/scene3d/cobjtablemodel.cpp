@@ -25,9 +25,9 @@ QString CObjTableModel::selectStatement() const
     for (int i = 0; i < columns.count(); ++i)
         names << driver->escapeIdentifier(columns.fieldName(i), QSqlDriver::FieldName);
     names << QStringLiteral("rowid");
-    QString statement = QStringLiteral("SELECT %1 FROM %2")
-                            .arg(names.join(QLatin1Char(',')),
-                                 driver->escapeIdentifier(tableName(), QSqlDriver::TableName));
+    QString statement =
+        QStringLiteral("SELECT %1 FROM %2")
+            .arg(names.join(QLatin1Char(',')), driver->escapeIdentifier(tableName(), QSqlDriver::TableName));
     if (!filter().isEmpty())
         statement += QStringLiteral(" WHERE ") + filter();
     const QString order = orderByClause();

@@ -41,14 +41,15 @@ constexpr int kColYori = 11;
 
 QString progressText(const QString& model, qint64 vertices)
 {
-    return QStringLiteral("CObject3D::readFromM3D : objet lod=0 %1 début traitement (%2 vertices) ")
+    // The texts a job's object would have given the log itself.
+    return CObject3D::tr("CObject3D::readFromM3D : objet lod=0 %1 début traitement (%2 vertices) ")
         .arg(model, QString::number(vertices));
 }
 
 QString nightModelText(const QString& model)
 {
-    return QStringLiteral(
-               "CObject3D::readFromM3D : l'objet %1 est un modèle de nuit (nom terminé par N) : pas d'emprise")
+    return CObject3D::tr("CObject3D::readFromM3D : l'objet %1 est un modèle de nuit (nom terminé par "
+                         "N) : pas d'emprise")
         .arg(model);
 }
 
@@ -184,8 +185,8 @@ bool CScenery3D::refusedDuringLoad(const char* command) const
         return false;
     // The page holds no marker of this project until the load is complete, and the objects'
     // footprints are still being read: an edit now would reach the wrong marker, or none.
-    qDebug().noquote() << QStringLiteral("CScenery3D::%1 : refused while the project loads")
-                              .arg(QLatin1String(command));
+    qDebug().noquote()
+        << QStringLiteral("CScenery3D::%1 : refused while the project loads").arg(QLatin1String(command));
     return true;
 }
 
@@ -255,7 +256,9 @@ bool CScenery3D::loadScenery()
     for (const QString& model : models) {
         pool.start(new CModelJob(
             m3dPath, model, this,
-            [this, generation, model](const ModelFootprint& result) { applyModelResult(generation, model, result); },
+            [this, generation, model](const ModelFootprint& result) {
+                applyModelResult(generation, model, result);
+            },
             cancelled));
     }
     return true;
@@ -299,7 +302,8 @@ void CScenery3D::finishLoad()
     for (const CObject3D* placed : qAsConst(objects)) {
         if (!placed)
             continue;
-        jsLines << placed->mapScript(true) << QStringLiteral("\nadd3DPolyMarker(path,%1);").arg(placed->modelType);
+        jsLines << placed->mapScript(true)
+                << QStringLiteral("\nadd3DPolyMarker(path,%1);").arg(placed->modelType);
     }
     loading = false;
     emit LoadScene();
@@ -396,7 +400,8 @@ bool CScenery3D::add3D(const QString& dayModel, const QString& nightModel, doubl
             << QStringLiteral("\nshow3DPoly(true);");
     emitLines();
     modified = true;
-    emitScript(draggable ? QStringLiteral("set3DDraggable(true);") : QStringLiteral("set3DDraggable(false);"));
+    emitScript(draggable ? QStringLiteral("set3DDraggable(true);")
+                         : QStringLiteral("set3DDraggable(false);"));
     qDebug() << "CScenery3D::add3D" << placed->markerName << objects.size() << id;
     updateCurObj(id);
     return true;
@@ -413,11 +418,12 @@ bool CScenery3D::add3DObjWithDialog(double latDeg, double lonDeg)
     const QString night = dialog.ui->edObjNight->text();
     // The name becomes a MOD key and, in the exports, a file name.
     if (day.trimmed().isEmpty() || day.size() > kMaxModelName || !CIODataBase::isSafePathComponent(day)) {
-        CUserPrompt::warning(nullptr, tr("Objet 3D"),
-                             tr("Le nom \"%1\" n'est pas accepté : il faut de 1 à %2 caractères, sans /, \\, : "
-                                "ni caractère de contrôle.")
-                                 .arg(day)
-                                 .arg(kMaxModelName));
+        CUserPrompt::warning(
+            nullptr, tr("Objet 3D"),
+            tr("Le nom \"%1\" n'est pas accepté : il faut de 1 à %2 caractères, sans /, \\, : "
+               "ni caractère de contrôle.")
+                .arg(day)
+                .arg(kMaxModelName));
         return false;
     }
     return add3D(day, night, latDeg, lonDeg);
@@ -552,9 +558,9 @@ void CScenery3D::del3DObj(const QString& markerName)
 {
     if (refusedDuringLoad("del3DObj"))
         return;
-    if (CUserPrompt::question(nullptr, tr("Effacer un objet 3D"), tr("Souhaitez vous effacer %1 ?").arg(markerName),
-                              QMessageBox::Yes | QMessageBox::No)
-        != QMessageBox::Yes)
+    if (CUserPrompt::question(nullptr, tr("Effacer un objet 3D"),
+                              tr("Souhaitez vous effacer %1 ?").arg(markerName),
+                              QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
     int id = -1;
     if (!CObject3D::splitMarkerName(markerName, nullptr, &id))
@@ -583,7 +589,8 @@ void CScenery3D::del3DObj(const QString& markerName)
 void CScenery3D::toggleDraggable()
 {
     draggable = !draggable;
-    emitScript(draggable ? QStringLiteral("set3DDraggable(true);") : QStringLiteral("set3DDraggable(false);"));
+    emitScript(draggable ? QStringLiteral("set3DDraggable(true);")
+                         : QStringLiteral("set3DDraggable(false);"));
 }
 
 void CScenery3D::translateScene(const QPointF& delta)
@@ -635,10 +642,10 @@ bool CScenery3D::isModelInM3D(const QString& name)
     }
     if (query.next())
         return true;
-    CUserPrompt::warning(nullptr, QString(),
-                         tr("L'objet %1 est absent de la base M3D.\nImpossible d'en examiner les propriétés.")
-                             .arg(name),
-                         QMessageBox::Ok);
+    CUserPrompt::warning(
+        nullptr, QString(),
+        tr("L'objet %1 est absent de la base M3D.\nImpossible d'en examiner les propriétés.").arg(name),
+        QMessageBox::Ok);
     return false;
 }
 
@@ -688,9 +695,10 @@ bool CScenery3D::saveScenery()
         QStringList marks;
         for (int c = 0; c < columns.size(); ++c)
             marks << QStringLiteral("?");
-        const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                   .arg(driver->escapeIdentifier(objModel->tableName(), QSqlDriver::TableName),
-                                        columns.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+        const QString insert =
+            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                .arg(driver->escapeIdentifier(objModel->tableName(), QSqlDriver::TableName),
+                     columns.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
         for (int added = 0; ok && added < pendingIds.size(); ++added) {
             const int row = selectedRows + added;
             query.prepare(insert);

@@ -121,6 +121,6 @@ private:
     int selectedRows = 0;          // rows read by the last select; added rows follow them
     QHash<qint64, int> rowOfRowid; // stored rows, as placed by the last select
     QHash<qint64, int> idOfRowid;
-    QList<int> pendingIds;         // the objects of the added rows, in the model's order
-    QSet<qint64> removedRowids;    // stored rows marked for removal
+    QList<int> pendingIds;      // the objects of the added rows, in the model's order
+    QSet<qint64> removedRowids; // stored rows marked for removal
 };

@@ -267,7 +267,8 @@ void TestScenery3D::newObjectRow_data()
 
     QTest::newRow("10 degrees west") << 45.0 << -10.0 << 1260000.0 << 1043915662;
     QTest::newRow("a whole turn is 0") << 45.0 << 360.0 << 0.0 << 0;
-    QTest::newRow("south, east") << -33.5 << 151.25 << 151.25 * 3600 << int(std::trunc(151.25 * 3600 * kKeyScale));
+    QTest::newRow("south, east") << -33.5 << 151.25 << 151.25 * 3600
+                                 << int(std::trunc(151.25 * 3600 * kKeyScale));
 }
 
 void TestScenery3D::newObjectRow()
@@ -325,8 +326,8 @@ void TestScenery3D::objFilter_data()
     QTest::addColumn<uint>("defaultScnno");
     QTest::addColumn<int>("objects");
 
-    QTest::newRow("three scene files") << QStringLiteral("THREE") << QStringLiteral("scn=11 or scn=12 or scn=13")
-                                       << 11u << 3;
+    QTest::newRow("three scene files")
+        << QStringLiteral("THREE") << QStringLiteral("scn=11 or scn=12 or scn=13") << 11u << 3;
     QTest::newRow("no FNM row") << QStringLiteral("NONE") << QStringLiteral("scn=0") << 0u << 1;
     QTest::newRow("a quote in the name") << QStringLiteral("O'HARE") << QStringLiteral("scn=21") << 21u << 1;
 }
@@ -372,7 +373,8 @@ void TestScenery3D::addScripts()
     QVERIFY2(sent.at(0).startsWith(QStringLiteral(
                  "addOBJMarker(new google.maps.LatLng(45.00000000,5.00000000),\"TREE.OBJ 0\",1);\npath = [")),
              qPrintable(sent.at(0)));
-    QCOMPARE(sent.at(0), joined(added->mapScript(true)) + QStringLiteral("\nadd3DPolyMarker(path,3);\nshow3DPoly(true);"));
+    QCOMPARE(sent.at(0), joined(added->mapScript(true)) +
+                             QStringLiteral("\nadd3DPolyMarker(path,3);\nshow3DPoly(true);"));
     QCOMPARE(sent.at(1), QStringLiteral("set3DDraggable(false);"));
     QCOMPARE(sent.at(2), QStringLiteral("setSelected(0,255);"));
     QCOMPARE(project->curId, 0);
@@ -389,7 +391,8 @@ void TestScenery3D::addScripts()
     QCOMPARE(second.at(2), QStringLiteral("setSelected(0,3);"));
     QCOMPARE(fx->prompts.count(QStringLiteral("warning")), 1);
     QCOMPARE(fx->prompts.last(QStringLiteral("warning"))->text,
-             QStringLiteral("L'objet GONE.OBJ est absent de la base M3D.\nImpossible d'en examiner les propriétés."));
+             QStringLiteral(
+                 "L'objet GONE.OBJ est absent de la base M3D.\nImpossible d'en examiner les propriétés."));
     QCOMPARE(fx->prompts.last(QStringLiteral("warning"))->title, QString());
     QCOMPARE(project->curId, 0);
     QCOMPARE(project->objModel->rowCount(), 2);
@@ -436,8 +439,9 @@ void TestScenery3D::dialogName()
         QCOMPARE(fx->prompts.count(QStringLiteral("warning")), 1);
         QCOMPARE(fx->prompts.last(QStringLiteral("warning"))->title, QStringLiteral("Objet 3D"));
         QCOMPARE(fx->prompts.last(QStringLiteral("warning"))->text,
-                 QStringLiteral("Le nom \"%1\" n'est pas accepté : il faut de 1 à 256 caractères, sans /, \\, : ni "
-                                "caractère de contrôle.")
+                 QStringLiteral(
+                     "Le nom \"%1\" n'est pas accepté : il faut de 1 à 256 caractères, sans /, \\, : ni "
+                     "caractère de contrôle.")
                      .arg(day));
     }
 
@@ -477,7 +481,8 @@ void TestScenery3D::toggleDraggable()
     QSignalSpy spy(project.get(), &CScenery3D::aEvaluateJS);
     project->toggleDraggable();
     project->toggleDraggable();
-    QCOMPARE(scripts(spy), QStringList({QStringLiteral("set3DDraggable(true);"), QStringLiteral("set3DDraggable(false);")}));
+    QCOMPARE(scripts(spy), QStringList({QStringLiteral("set3DDraggable(true);"),
+                                        QStringLiteral("set3DDraggable(false);")}));
 }
 
 void TestScenery3D::deleteObject_data()
@@ -488,7 +493,8 @@ void TestScenery3D::deleteObject_data()
 
     QTest::newRow("yes") << QStringLiteral("TREE.OBJ 7") << int(QMessageBox::Yes) << 7;
     QTest::newRow("no") << QStringLiteral("TREE.OBJ 7") << int(QMessageBox::No) << -1;
-    QTest::newRow("a model name with a space") << QStringLiteral("BIG TREE.OBJ 3") << int(QMessageBox::Yes) << 3;
+    QTest::newRow("a model name with a space")
+        << QStringLiteral("BIG TREE.OBJ 3") << int(QMessageBox::Yes) << 3;
     QTest::newRow("no number") << QStringLiteral("TREE.OBJ") << int(QMessageBox::Yes) << -1;
 }
 
@@ -511,7 +517,8 @@ void TestScenery3D::deleteObject()
     project->del3DObj(markerName);
     QCOMPARE(fx->prompts.count(QStringLiteral("question")), 1);
     QCOMPARE(fx->prompts.last(QStringLiteral("question"))->title, QStringLiteral("Effacer un objet 3D"));
-    QCOMPARE(fx->prompts.last(QStringLiteral("question"))->text, QStringLiteral("Souhaitez vous effacer %1 ?").arg(markerName));
+    QCOMPARE(fx->prompts.last(QStringLiteral("question"))->text,
+             QStringLiteral("Souhaitez vous effacer %1 ?").arg(markerName));
     if (deleted < 0) {
         QCOMPARE(spy.count(), 0);
         QVERIFY(!project->modified);
@@ -542,7 +549,8 @@ void TestScenery3D::unknownIdsChangeNothing()
 {
     QFETCH(QString, markerName);
     QVERIFY(addModel(*fx, QStringLiteral("TREE.OBJ"), 1));
-    QVERIFY(addProject(*fx, {placed("TREE.OBJ", 45, 5), placed("TREE.OBJ", 45, 6), placed("TREE.OBJ", 45, 7)}));
+    QVERIFY(
+        addProject(*fx, {placed("TREE.OBJ", 45, 5), placed("TREE.OBJ", 45, 6), placed("TREE.OBJ", 45, 7)}));
     auto project = openLoaded();
     fx->prompts.buttons.enqueue(QMessageBox::Yes);
     project->del3DObj(QStringLiteral("TREE.OBJ 1"));
@@ -610,8 +618,9 @@ void TestScenery3D::panelEdits()
     project->change3DObjLat(46 * 3600.0);
     QCOMPARE(spy.count(), 1);
     QString sent = spy.takeFirst().at(0).toString();
-    QCOMPARE(sent, joined(four->mapScript(false))
-                       + QStringLiteral("list3DPoly[4].setPath(path);moveOBJMarker(4,46.00000000,%1);").arg(lonDeg));
+    QCOMPARE(sent,
+             joined(four->mapScript(false)) +
+                 QStringLiteral("list3DPoly[4].setPath(path);moveOBJMarker(4,46.00000000,%1);").arg(lonDeg));
     QVERIFY(!sent.contains(QLatin1String("addOBJMarker")));
     QVERIFY(sent.startsWith(QStringLiteral("path = [")));
     QCOMPARE(four->lat, 46 * 3600.0);
@@ -621,7 +630,8 @@ void TestScenery3D::panelEdits()
     // marker gets it in (-180, 180].
     project->change3DObjLon(350 * 3600.0);
     sent = spy.takeFirst().at(0).toString();
-    QVERIFY2(sent.endsWith(QStringLiteral("list3DPoly[4].setPath(path);moveOBJMarker(4,46.00000000,-10.00000000);")),
+    QVERIFY2(sent.endsWith(
+                 QStringLiteral("list3DPoly[4].setPath(path);moveOBJMarker(4,46.00000000,-10.00000000);")),
              qPrintable(sent));
     QCOMPARE(four->lon, 350 * 3600.0);
 
@@ -661,7 +671,8 @@ void TestScenery3D::centerOnCurObj()
     QVERIFY(project->add3D(QStringLiteral("TREE.OBJ"), QStringLiteral("TREEN.OBJ"), 45, -10));
     QSignalSpy spy(project.get(), &CScenery3D::aEvaluateJS);
     project->centerOnCurObj();
-    QCOMPARE(scripts(spy), QStringList(QStringLiteral("map.setCenter(new google.maps.LatLng(45.00000000,350.00000000));")));
+    QCOMPARE(scripts(spy),
+             QStringList(QStringLiteral("map.setCenter(new google.maps.LatLng(45.00000000,350.00000000));")));
 }
 
 void TestScenery3D::selectionNamesTheSelectedObject()
@@ -678,13 +689,15 @@ void TestScenery3D::selectionNamesTheSelectedObject()
     // A model that is missing: the box, and the selection stays where it was.
     QVERIFY(!project->updateCurObj(1));
     QCOMPARE(scripts(spy), QStringList(QStringLiteral("setSelected(0,5);")));
-    QCOMPARE(fx->prompts.last(QStringLiteral("warning"))->text,
-             QStringLiteral("L'objet B.OBJ est absent de la base M3D.\nImpossible d'en examiner les propriétés."));
+    QCOMPARE(
+        fx->prompts.last(QStringLiteral("warning"))->text,
+        QStringLiteral("L'objet B.OBJ est absent de la base M3D.\nImpossible d'en examiner les propriétés."));
     QCOMPARE(project->curId, 0);
     QCOMPARE(project->curObj, project->object(0));
     spy.clear();
     QVERIFY(project->updateCurObj(2));
-    QCOMPARE(scripts(spy), QStringList({QStringLiteral("setSelected(0,5);"), QStringLiteral("setSelected(2,255);")}));
+    QCOMPARE(scripts(spy),
+             QStringList({QStringLiteral("setSelected(0,5);"), QStringLiteral("setSelected(2,255);")}));
     spy.clear();
     // The selected object deleted: nothing to deselect.
     fx->prompts.buttons.enqueue(QMessageBox::Yes);
@@ -840,7 +853,8 @@ void TestScenery3D::sceneMoveKeepsDeletedObjects()
         names << project->object(id)->markerName;
         QCOMPARE(project->idOfRow(project->rowOf(id)), id);
     }
-    QCOMPARE(names, QStringList({QStringLiteral("A.OBJ 0"), QStringLiteral("B.OBJ 1"), QStringLiteral("A.OBJ 2")}));
+    QCOMPARE(names,
+             QStringList({QStringLiteral("A.OBJ 0"), QStringLiteral("B.OBJ 1"), QStringLiteral("A.OBJ 2")}));
     QCOMPARE(project->object(1)->lat, 45 * 3600.0);
     QCOMPARE(project->object(1)->lon, 8 * 3600.0);
     QCOMPARE(project->object(2)->lon, 2 * 3600.0);
@@ -925,12 +939,15 @@ void TestScenery3D::loadScriptsAndLog()
         QCOMPARE(one->id, id);
         QCOMPARE(one->markerName, QStringLiteral("%1 %2").arg(models.at(id)).arg(id));
         QCOMPARE(one->modelType, types[id]);
-        expected += joined(one->mapScript(true)) + QStringLiteral("\nadd3DPolyMarker(path,%1);").arg(types[id]);
+        expected +=
+            joined(one->mapScript(true)) + QStringLiteral("\nadd3DPolyMarker(path,%1);").arg(types[id]);
     }
     QCOMPARE(project->object(0)->footprintItem->polygon(), project->object(1)->footprintItem->polygon());
     QVERIFY(project->object(3)->footprintItem->polygon().isEmpty());
-    QVERIFY(joined(project->jsLines).startsWith(QStringLiteral(
-        "addOBJMarker(new google.maps.LatLng(45.00000000,3.00000000),\"A.OBJ 0\",1);\npath = [")));
+    QVERIFY(
+        joined(project->jsLines)
+            .startsWith(QStringLiteral(
+                "addOBJMarker(new google.maps.LatLng(45.00000000,3.00000000),\"A.OBJ 0\",1);\npath = [")));
     QCOMPARE(joined(project->jsLines), expected);
 
     // One missing-model text per object of a missing model, in the log and in the file.
@@ -1012,9 +1029,10 @@ void TestScenery3D::databaseErrorDuringLoad()
     const QStringList logLines = log->toPlainText().split(QLatin1Char('\n'));
     QCOMPARE(logLines.size(), 3);
     for (int i = 0; i < 2; ++i) {
-        QVERIFY2(logLines.at(i).startsWith(QStringLiteral("CObject3D::readFromM3D : erreur de la base M3D pour "
-                                                          "l'objet A.OBJ : ")),
-                 qPrintable(logLines.at(i)));
+        QVERIFY2(
+            logLines.at(i).startsWith(QStringLiteral("CObject3D::readFromM3D : erreur de la base M3D pour "
+                                                     "l'objet A.OBJ : ")),
+            qPrintable(logLines.at(i)));
     }
     QCOMPARE(logLines.last(), QStringLiteral("Chargement terminé"));
     QVERIFY(!QFile::exists(QStringLiteral("data/missingFiles.txt")));
@@ -1048,7 +1066,8 @@ void TestScenery3D::sceneMoveDuringLoad()
     QTRY_VERIFY_WITH_TIMEOUT(!project->isLoading(), 20000);
     QCoreApplication::processEvents();
     QCOMPARE(loaded.count(), 2);
-    QCOMPARE(scripts(spy), QStringList({QStringLiteral("clearAll3DPolyMarker();"), QStringLiteral("clearAllOBJMarker();")}));
+    QCOMPARE(scripts(spy), QStringList({QStringLiteral("clearAll3DPolyMarker();"),
+                                        QStringLiteral("clearAllOBJMarker();")}));
     QVERIFY(!first);
     QCOMPARE(project->objects.size(), 2);
     QCOMPARE(project->object(0)->lon, 2 * 3600.0);
