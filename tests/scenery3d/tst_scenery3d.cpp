@@ -7,6 +7,7 @@
 #include "cview3dprop.h"
 #include "testsql.h"
 
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -21,8 +22,10 @@
 #include <QTextEdit>
 #include <QtTest>
 
+#include <atomic>
 #include <cmath>
 #include <memory>
+#include <thread>
 
 using Placed = CDemoInstall::PlacedObject;
 
@@ -1139,8 +1142,10 @@ void TestScenery3D::destroyDuringLoad()
     QVERIFY(addProject(*fx, rows));
     QSemaphore started;
     QSemaphore gate;
+    std::atomic<int> reached{0};
     CModelJob::setPostHook([&](const QString& model, const std::function<void()>& post) {
-        // The first job holds its thread, so the others wait in the queue.
+        ++reached;
+        // The first job holds the pool's only thread, so the others wait in the queue.
         if (model == QLatin1String("M00.OBJ")) {
             started.release();
             gate.acquire();
@@ -1149,6 +1154,12 @@ void TestScenery3D::destroyDuringLoad()
     });
     auto project = std::make_unique<CScenery3D>(kScene);
     project->loaderPool()->setMaxThreadCount(1);
+    // A check that fails below must not leave the job holding the pool the project waits for.
+    struct LetGo
+    {
+        QSemaphore& gate;
+        ~LetGo() { gate.release(); }
+    } letGo{gate};
     QSignalSpy loaded(project.get(), &CScenery3D::LoadScene);
     project->loadScenery();
     QVERIFY(started.tryAcquire(1, 20000));
@@ -1157,11 +1168,21 @@ void TestScenery3D::destroyDuringLoad()
         placedObjects << one;
     QCOMPARE(placedObjects.size(), 12);
     QCOMPARE(loaded.count(), 0);
+    QCOMPARE(CModelJob::liveCount(), 12);
 
-    gate.release();
+    // The running job is let go only once the queued ones are gone, that is, once the destructor
+    // has cleared the queue and waits.
+    std::thread releaser([&]() {
+        QDeadlineTimer deadline(20000);
+        while (CModelJob::liveCount() > 1 && !deadline.hasExpired())
+            std::this_thread::yield();
+        gate.release();
+    });
     project.reset();
+    releaser.join();
     QCoreApplication::processEvents();
     CModelJob::setPostHook({});
+    QCOMPARE(reached.load(), 1);
     QCOMPARE(CModelJob::liveCount(), 0);
     for (const QPointer<CObject3D>& one : qAsConst(placedObjects))
         QVERIFY(!one);
