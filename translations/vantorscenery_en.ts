@@ -543,6 +543,35 @@ No file was written.</translation>
     </message>
 </context>
 <context>
+    <name>CScenery3D</name>
+    <message>
+        <source>Chargement terminé</source>
+        <translation>Loading complete</translation>
+    </message>
+    <message>
+        <source>Objet 3D</source>
+        <translation>3D object</translation>
+    </message>
+    <message>
+        <source>Le nom &quot;%1&quot; n&apos;est pas accepté : il faut de 1 à %2 caractères, sans /, \, : ni caractère de contrôle.</source>
+        <translation>The name &quot;%1&quot; is not accepted: it must have 1 to %2 characters, without /, \, : or control characters.</translation>
+    </message>
+    <message>
+        <source>Effacer un objet 3D</source>
+        <translation>Delete a 3D object</translation>
+    </message>
+    <message>
+        <source>Souhaitez vous effacer %1 ?</source>
+        <translation>Do you want to delete %1?</translation>
+    </message>
+    <message>
+        <source>L&apos;objet %1 est absent de la base M3D.
+Impossible d&apos;en examiner les propriétés.</source>
+        <translation>The object %1 is not in the M3D database.
+Its properties cannot be examined.</translation>
+    </message>
+</context>
+<context>
     <name>CTaxiScene</name>
     <message>
         <source>Centre la scène</source>

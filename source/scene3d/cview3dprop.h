@@ -1,8 +1,10 @@
 #pragma once
 
+#include "cobject3d.h"
+
+#include <QPointer>
 #include <QWidget>
 
-class CObject3D;
 class CSceneryGlobalVar;
 namespace Ui {
 class CView3DProp;
@@ -18,14 +20,15 @@ public:
     explicit CView3DProp(QWidget* parent = nullptr);
     ~CView3DProp() override;
 
-    // Shows the object; the panel keeps it, without owning it, until the next call.
+    // Shows the object; the panel keeps it, without owning it, until the next call. The pointer
+    // clears itself when the project deletes the object.
     void setItem(CObject3D* shown);
     void updateView();
     void loadModels(CObject3D* shown);
 
     CSceneryGlobalVar* settings;
     Ui::CView3DProp* ui;
-    CObject3D* object = nullptr;
+    QPointer<CObject3D> object;
 
 signals:
     void changed3D(bool value);
