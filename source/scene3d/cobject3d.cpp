@@ -12,6 +12,7 @@
 #include <QGraphicsPolygonItem>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QPainterPath>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -87,13 +88,32 @@ bool triangle(const CModel3D* part, int k, QPolygonF* corners)
     return true;
 }
 
+// The triangles are united pairwise, as paths, and only the last result becomes a polygon: uniting
+// them one by one into the growing outline costs the square of their number.
 void uniteTriangles(const CModel3D* part, QPolygonF* footprint)
 {
+    QVector<QPainterPath> paths;
     QPolygonF corners;
     for (int k = 0; part && qint64(k) + 2 < part->nind; k += 3) {
-        if (triangle(part, k, &corners))
-            *footprint = footprint->united(corners);
+        if (triangle(part, k, &corners)) {
+            QPainterPath path;
+            path.addPolygon(corners);
+            paths << path;
+        }
     }
+    if (paths.isEmpty())
+        return;
+    while (paths.size() > 1) {
+        QVector<QPainterPath> next;
+        next.reserve((paths.size() + 1) / 2);
+        for (int i = 0; i + 1 < paths.size(); i += 2)
+            next << paths.at(i).united(paths.at(i + 1));
+        if (paths.size() % 2)
+            next << paths.last();
+        paths.swap(next);
+    }
+    const QPolygonF united = paths.first().toFillPolygon();
+    *footprint = footprint->isEmpty() ? united : footprint->united(united);
 }
 
 void appendCorners(const CModel3D* part, QPolygonF* footprint)
@@ -389,13 +409,12 @@ ModelFootprint CObject3D::readModel(const QSqlDatabase& db, const QString& model
     result.status = ModelFootprint::Found;
     result.nightModel = isNightModelName(model);
 
+    // Reading a stored outline needs no lock: only storing one must not race another reader's
+    // store, and that is checked again below, under the lock.
     bool found = false;
     QSqlError sqlError;
-    {
-        QMutexLocker lock(&outlineMutex);
-        if (!readOutlineRows(db, model, &found, &result.footprint, &sqlError))
-            return databaseError(sqlError);
-    }
+    if (!readOutlineRows(db, model, &found, &result.footprint, &sqlError))
+        return databaseError(sqlError);
     if (found)
         return result;
 
