@@ -9,6 +9,7 @@
 //   footprint alone for 100, 1,000 and 10,000 triangles.
 // The ratios come last.
 
+#include "benchinstall.h"
 #include "bestseconds.h"
 #include "cdemoinstall.h"
 #include "cmodel3d.h"
@@ -56,6 +57,7 @@ struct Setup
 {
     QTemporaryDir dir;
     QString previousDir;
+    QString error;
     CSceneryGlobalVar* settings = nullptr;
     int poolMax = 0;
     int peakThreadsAbove = 0; // the last measured load's peak above the threads before it
@@ -139,16 +141,8 @@ QString modelName(int m)
 
 bool prepare(Setup& s)
 {
-    if (!s.dir.isValid())
-        return false;
-    CDemoInstall::Report report;
-    if (!CDemoInstall::create(s.dir.path(), QString(), &report))
-        return false;
-    s.previousDir = QDir::currentPath();
-    QDir::setCurrent(CDemoInstall::workDir(s.dir.path()));
-    s.settings = CSceneryGlobalVar::instance();
-    s.settings->dirVantor.setPath(s.dir.path());
-    if (!s.settings->init())
+    s.settings = BenchInstall::open(s.dir, &s.previousDir, &s.error);
+    if (!s.settings)
         return false;
 
     QSqlDatabase m3d = QSqlDatabase::database(s.settings->connM3D);
@@ -475,6 +469,8 @@ int main(int argc, char** argv)
     CUserPrompt::setHandler(&yes);
     auto s = std::make_unique<Setup>();
     s->ok = prepare(*s);
+    if (!s->ok)
+        std::fprintf(stderr, "setup failed: %s\n", qPrintable(s->error));
     setup = s.get();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
@@ -487,12 +483,8 @@ int main(int argc, char** argv)
                 setup->peakThreadsAbove, setup->poolMax);
     std::printf("peak file descriptors during the load: %d above those before it\n", setup->peakFdsAbove);
     setup = nullptr;
-    const QString previous = s->previousDir;
-    CSceneryGlobalVar::destroyInstance();
+    BenchInstall::close(s->previousDir);
     s.reset();
-    for (const QString& name : QSqlDatabase::connectionNames())
-        QSqlDatabase::removeDatabase(name);
-    QDir::setCurrent(previous);
     CUserPrompt::setHandler(nullptr);
     return 0;
 }
