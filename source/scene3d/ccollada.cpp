@@ -286,7 +286,7 @@ void CCollada::readLibraries(const QDomElement& root, bool geometries)
               [this](const QDomElement& c) { parseLibrary_visual_scenes(c); });
 }
 
-void CCollada::dump() const
+void CCollada::dump()
 {
     if (!verbose)
         return;
@@ -305,7 +305,7 @@ void CCollada::dump() const
         qDebug() << it.key() << ": " << it.value()->imageId << it.value()->kind;
     qDebug() << "Images" << images.size();
     for (const Ximag* img : imagesInOrder())
-        qDebug() << images.key(const_cast<Ximag*>(img)) << ": " << img->file << img->kind;
+        qDebug() << img->id << ": " << img->file << img->kind;
 }
 
 void CCollada::parseAsset(const QDomElement& e)

@@ -152,9 +152,11 @@ private:
     bool textureNamesFree();
     bool deleteOldModel();
     void readLibraries(const QDomElement& root, bool geometries);
-    void dump() const;
+    void dump();
     QString resolveImagePath(const QString& file) const;
-    QList<Ximag*> imagesInOrder() const;
+    // The image records in document order, and those of one file text.
+    const QList<Ximag*>& imagesInOrder();
+    QList<Ximag*> imagesOfFile(const QString& file);
     QString chainFile(const QString& key, QSet<QString>& followed);
     // The first reason a block or a mesh gave no part, for the warning of an import that stores
     // none.
@@ -164,6 +166,9 @@ private:
     QString m_folder;
     QHash<QString, QString> m_paths;
     QHash<QString, QImage> m_pictures;
+    QList<Ximag*> m_orderedImages;
+    QMultiHash<QString, Ximag*> m_imagesByFile;
+    bool m_imagesOrdered = false;
     QString m_effectId;
     QString m_materialId;
     QString m_effectUrl;

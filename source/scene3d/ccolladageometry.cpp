@@ -424,9 +424,8 @@ void CCollada::buildModel3D()
     if (verbose)
         qDebug() << indices.size() << inputCount;
 
-    for (const Ximag* img : imagesInOrder()) {
-        if (img->file != file)
-            continue;
+    const QList<Ximag*> records = imagesOfFile(file);
+    for (const Ximag* img : records) {
         const QString path = imagePath(file);
         if (path.isEmpty() || !loadImage(path)) {
             qWarning() << "Texture non trouvée.\nModèle ou partie non ajouté" << triangleMaterial;

@@ -57,9 +57,10 @@ void CCollada::parseImage(const QDomElement& e)
     record->number = imageCounter++;
     record->textureName = QStringLiteral("%1_%2").arg(objectName).arg(record->number).toUpper();
     record->file = file;
-    const QString id = e.attribute(QStringLiteral("id"));
-    delete images.take(id);
-    images.insert(id, record);
+    record->id = e.attribute(QStringLiteral("id"));
+    delete images.take(record->id);
+    images.insert(record->id, record);
+    m_imagesOrdered = false;
 }
 
 void CCollada::parseInitFrom(const QDomElement& e, QString& out)
@@ -246,11 +247,25 @@ QString CCollada::chainFile(const QString& key, QSet<QString>& followed)
     return QString();
 }
 
-QList<Ximag*> CCollada::imagesInOrder() const
+const QList<Ximag*>& CCollada::imagesInOrder()
 {
-    QList<Ximag*> ordered = images.values();
-    std::sort(ordered.begin(), ordered.end(), [](const Ximag* a, const Ximag* b) { return a->number < b->number; });
-    return ordered;
+    if (!m_imagesOrdered) {
+        m_orderedImages = images.values();
+        std::sort(m_orderedImages.begin(), m_orderedImages.end(),
+                  [](const Ximag* a, const Ximag* b) { return a->number < b->number; });
+        m_imagesByFile.clear();
+        // Inserted last first, so that a look-up meets them in document order.
+        for (auto it = m_orderedImages.crbegin(); it != m_orderedImages.crend(); ++it)
+            m_imagesByFile.insert((*it)->file, *it);
+        m_imagesOrdered = true;
+    }
+    return m_orderedImages;
+}
+
+QList<Ximag*> CCollada::imagesOfFile(const QString& file)
+{
+    imagesInOrder();
+    return m_imagesByFile.values(file);
 }
 
 QString CCollada::imagePath(const QString& file)

@@ -73,7 +73,8 @@ public:
     QString file;
     // The TEXTURE row's name: the object name and the image's number, upper-cased.
     QString textureName;
-    // The image's number in document order.
+    // The image's id and its number in document order.
+    QString id;
     int number = 0;
 };
 
