@@ -189,6 +189,7 @@ private slots:
     void bounds_data();
     void bounds();
     void hugeCountsAllocateNothing();
+    void nodesNestedTooDeep();
     void brokenFiles_data();
     void brokenFiles();
     void failedWriteStoresNothing_data();
@@ -1055,6 +1056,23 @@ void TestCollada::hugeCountsAllocateNothing()
     reader.parseFloat_array(doc.documentElement().firstChildElement(), QStringLiteral("s"));
     QCOMPARE(reader.currentSource.values, (QVector<float>{1, 2, 3}));
     QVERIFY(reader.currentSource.values.capacity() <= 3);
+}
+
+// A scene nested deeper than any model needs is not walked to its end, and the import goes on.
+void TestCollada::nodesNestedTooDeep()
+{
+    picture(QStringLiteral("tex.png"));
+    Document d = texturedCube();
+    QString nested = instanceGeometry(QStringLiteral("cube"), {{"sym", "mat"}});
+    for (int depth = 0; depth < 300; ++depth)
+        nested = node(QStringLiteral("n%1").arg(depth), nested);
+    d.scenes = QStringList{nested};
+    d.materials << material(QStringLiteral("sym"), QStringLiteral("eff"));
+    CMessageCapture capture;
+    CCollada(QStringLiteral("hangar")).createModelFromCollada(writeDocument(d));
+    QVERIFY2(messages(capture, QtWarningMsg).contains(QStringLiteral("nodes nested deeper than 256")),
+             qPrintable(messages(capture, QtWarningMsg)));
+    QCOMPARE(modRows(f->m3d()).size(), 1);
 }
 
 void TestCollada::brokenFiles_data()
