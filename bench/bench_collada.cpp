@@ -108,7 +108,8 @@ QByteArray pictureLibraries(int pictures)
         xml += "<effect id=\"eff" + n + "\"><profile_COMMON><newparam sid=\"s" + n +
                "\"><surface type=\"2D\"><init_from>img" + n +
                "</init_from></surface></newparam><newparam sid=\"p" + n + "\"><sampler2D><source>s" + n +
-               "</source></sampler2D></newparam><technique sid=\"common\"><lambert><diffuse><texture texture=\"p" +
+               "</source></sampler2D></newparam><technique sid=\"common\"><lambert><diffuse><texture "
+               "texture=\"p" +
                n + "\" texcoord=\"uv\"/></diffuse></lambert></technique></profile_COMMON></effect>";
     }
     xml += "</library_effects>\n<library_materials>";
@@ -143,28 +144,38 @@ QByteArray gridDocument(int cellsX, int cellsY, int blocks, int pictures)
     xml += "<library_visual_scenes><visual_scene id=\"scene\"><node id=\"grid\"><instance_geometry "
            "url=\"#grid\"><bind_material><technique_common>";
     for (int i = 0; i < pictures; ++i)
-        xml += "<instance_material symbol=\"sym" + QByteArray::number(i) + "\" target=\"#mat" + QByteArray::number(i) +
-               "\"/>";
-    xml += "</technique_common></bind_material></instance_geometry></node></visual_scene></library_visual_scenes>\n";
+        xml += "<instance_material symbol=\"sym" + QByteArray::number(i) + "\" target=\"#mat" +
+               QByteArray::number(i) + "\"/>";
+    xml += "</technique_common></bind_material></instance_geometry></node></visual_scene></"
+           "library_visual_scenes>\n";
 
-    xml += "<library_geometries><geometry id=\"grid\"><mesh>\n<source id=\"pos\"><float_array id=\"pos-a\" count=\"" +
+    xml += "<library_geometries><geometry id=\"grid\"><mesh>\n<source id=\"pos\"><float_array id=\"pos-a\" "
+           "count=\"" +
            QByteArray::number(positions.size()) + "\">";
     appendNumbers(xml, positions);
-    xml += "</float_array><technique_common><accessor source=\"#pos-a\" count=\"" + QByteArray::number(vertexCount) +
-           "\" stride=\"3\"><param name=\"X\" type=\"float\"/><param name=\"Y\" type=\"float\"/><param name=\"Z\" "
-           "type=\"float\"/></accessor></technique_common></source>\n<source id=\"nrm\"><float_array id=\"nrm-a\" "
+    xml += "</float_array><technique_common><accessor source=\"#pos-a\" count=\"" +
+           QByteArray::number(vertexCount) +
+           "\" stride=\"3\"><param name=\"X\" type=\"float\"/><param name=\"Y\" type=\"float\"/><param "
+           "name=\"Z\" "
+           "type=\"float\"/></accessor></technique_common></source>\n<source id=\"nrm\"><float_array "
+           "id=\"nrm-a\" "
            "count=\"" +
            QByteArray::number(normals.size()) + "\">";
     appendNumbers(xml, normals);
-    xml += "</float_array><technique_common><accessor source=\"#nrm-a\" count=\"" + QByteArray::number(vertexCount) +
-           "\" stride=\"3\"><param name=\"X\" type=\"float\"/><param name=\"Y\" type=\"float\"/><param name=\"Z\" "
-           "type=\"float\"/></accessor></technique_common></source>\n<source id=\"uv\"><float_array id=\"uv-a\" "
-           "count=\"" +
-           QByteArray::number(uvs.size()) + "\">";
+    xml +=
+        "</float_array><technique_common><accessor source=\"#nrm-a\" count=\"" +
+        QByteArray::number(vertexCount) +
+        "\" stride=\"3\"><param name=\"X\" type=\"float\"/><param name=\"Y\" type=\"float\"/><param "
+        "name=\"Z\" "
+        "type=\"float\"/></accessor></technique_common></source>\n<source id=\"uv\"><float_array id=\"uv-a\" "
+        "count=\"" +
+        QByteArray::number(uvs.size()) + "\">";
     appendNumbers(xml, uvs);
-    xml += "</float_array><technique_common><accessor source=\"#uv-a\" count=\"" + QByteArray::number(vertexCount) +
+    xml += "</float_array><technique_common><accessor source=\"#uv-a\" count=\"" +
+           QByteArray::number(vertexCount) +
            "\" stride=\"2\"><param name=\"S\" type=\"float\"/><param name=\"T\" type=\"float\"/></accessor>"
-           "</technique_common></source>\n<vertices id=\"vtx\"><input semantic=\"POSITION\" source=\"#pos\"/></vertices>\n";
+           "</technique_common></source>\n<vertices id=\"vtx\"><input semantic=\"POSITION\" "
+           "source=\"#pos\"/></vertices>\n";
 
     const int triangles = cellsX * cellsY * 2;
     const int perBlock = triangles / blocks;
@@ -173,7 +184,8 @@ QByteArray gridDocument(int cellsX, int cellsY, int blocks, int pictures)
         xml += "<triangles material=\"sym" + QByteArray::number(b % pictures) + "\" count=\"" +
                QByteArray::number(perBlock) +
                "\"><input semantic=\"VERTEX\" source=\"#vtx\" offset=\"0\"/><input semantic=\"NORMAL\" "
-               "source=\"#nrm\" offset=\"1\"/><input semantic=\"TEXCOORD\" source=\"#uv\" offset=\"2\" set=\"0\"/><p>";
+               "source=\"#nrm\" offset=\"1\"/><input semantic=\"TEXCOORD\" source=\"#uv\" offset=\"2\" "
+               "set=\"0\"/><p>";
         for (int t = 0; t < perBlock; ++t, ++triangle) {
             const int cell = triangle / 2;
             const int x = cell % cellsX, y = cell / cellsX;
@@ -355,9 +367,16 @@ void BM_SharedPictures(benchmark::State& state)
 BENCHMARK(BM_Import)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_AssimpInfo)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_AssimpInfoRaw)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_SharedPictures)->ArgName("cache")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_SharedPictures)
+    ->ArgName("cache")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 
-void printRatioWithoutGoal(const char* what, const std::string& ours, const std::string& floor, const char* floorName)
+void printRatioWithoutGoal(const char* what, const std::string& ours, const std::string& floor,
+                           const char* floorName)
 {
     const auto& best = BestSeconds::table();
     if (!best.count(ours) || !best.count(floor))
@@ -388,8 +407,8 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    std::printf("\nBest of each, %d triangles in %d blocks, a file of %.1f MB:\n", kBlocks * kTrianglesPerBlock,
-                kBlocks, s->bigFileBytes / 1e6);
+    std::printf("\nBest of each, %d triangles in %d blocks, a file of %.1f MB:\n",
+                kBlocks * kTrianglesPerBlock, kBlocks, s->bigFileBytes / 1e6);
     if (s->assimp.isEmpty()) {
         std::printf("assimp is not installed (Debian package assimp-utils): the ratios to it are skipped\n");
     } else {

@@ -60,7 +60,8 @@ CCollada::~CCollada()
 
 bool CCollada::isAcceptedName(const QString& name)
 {
-    return !name.trimmed().isEmpty() && name.size() <= kMaxNameLength && CIODataBase::isSafePathComponent(name);
+    return !name.trimmed().isEmpty() && name.size() <= kMaxNameLength &&
+           CIODataBase::isSafePathComponent(name);
 }
 
 QString CCollada::nameRefusal(const QString& name)
@@ -117,10 +118,10 @@ bool CCollada::textureNamesFree()
             return false;
         }
         if (q.next()) {
-            CUserPrompt::warning(
-                nullptr, tr("Import Collada"),
-                tr("La texture %1 est déjà utilisée par le modèle %2.\nChoisissez un autre nom pour l'objet %3.")
-                    .arg(img->textureName, q.value(0).toString(), objectName));
+            CUserPrompt::warning(nullptr, tr("Import Collada"),
+                                 tr("La texture %1 est déjà utilisée par le modèle %2.\nChoisissez un autre "
+                                    "nom pour l'objet %3.")
+                                     .arg(img->textureName, q.value(0).toString(), objectName));
             return false;
         }
     }
@@ -161,15 +162,16 @@ void CCollada::createModelFromCollada(QString fileName)
         return;
     const bool replacing = exists;
     if (exists &&
-        CUserPrompt::question(nullptr, tr("Import Collada"),
-                              tr("Le modèle %1 existe déjà dans la base M3D.\nVoulez vous le remplacer ?")
-                                  .arg(objectName),
-                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+        CUserPrompt::question(
+            nullptr, tr("Import Collada"),
+            tr("Le modèle %1 existe déjà dans la base M3D.\nVoulez vous le remplacer ?").arg(objectName),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
         return;
 
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
-        CUserPrompt::warning(nullptr, tr("Import Collada"), tr("Impossible d'ouvrir le fichier %1.").arg(fileName));
+        CUserPrompt::warning(nullptr, tr("Import Collada"),
+                             tr("Impossible d'ouvrir le fichier %1.").arg(fileName));
         return;
     }
     QDomDocument document;
@@ -177,10 +179,9 @@ void CCollada::createModelFromCollada(QString fileName)
     int line = 0;
     int column = 0;
     if (!document.setContent(&file, false, &error, &line, &column)) {
-        CUserPrompt::warning(
-            nullptr, tr("Import Collada"),
-            tr("Le fichier %1 n'est pas un document XML valide (ligne %2, colonne %3) :\n%4")
-                .arg(fileName, QString::number(line), QString::number(column), error));
+        CUserPrompt::warning(nullptr, tr("Import Collada"),
+                             tr("Le fichier %1 n'est pas un document XML valide (ligne %2, colonne %3) :\n%4")
+                                 .arg(fileName, QString::number(line), QString::number(column), error));
         return;
     }
     file.close();
@@ -204,8 +205,9 @@ void CCollada::createModelFromCollada(QString fileName)
     QSqlDatabase db = QSqlDatabase::database(settings->connM3D);
     const auto cancelled = [&]() {
         db.rollback();
-        CUserPrompt::warning(nullptr, tr("Import Collada"),
-                             tr("L'import de l'objet %1 a été annulé : rien n'a été enregistré.").arg(objectName));
+        CUserPrompt::warning(
+            nullptr, tr("Import Collada"),
+            tr("L'import de l'objet %1 a été annulé : rien n'a été enregistré.").arg(objectName));
     };
     if (!db.transaction()) {
         SqlMgr::showQueryError(QStringLiteral("BEGIN"), db.lastError());
@@ -229,19 +231,21 @@ void CCollada::createModelFromCollada(QString fileName)
         // without any mesh keeps its pictures, as a library of textures.
         if (m_triangleMeshes == 0 && m_polygonMeshes > 0) {
             db.rollback();
-            CUserPrompt::warning(nullptr, tr("Import Collada"),
-                                 tr("Le fichier %1 ne contient que des maillages en polygones (polylist, "
-                                    "polygons), que l'import ne lit pas : aucun objet n'a été créé.\nExportez le "
-                                    "modèle en triangles.")
-                                     .arg(fileName));
+            CUserPrompt::warning(
+                nullptr, tr("Import Collada"),
+                tr("Le fichier %1 ne contient que des maillages en polygones (polylist, "
+                   "polygons), que l'import ne lit pas : aucun objet n'a été créé.\nExportez le "
+                   "modèle en triangles.")
+                    .arg(fileName));
             return;
         }
         if (!m_noPartReason.isEmpty()) {
             db.rollback();
-            CUserPrompt::warning(nullptr, tr("Import Collada"),
-                                 tr("Le fichier %1 ne contient aucune partie à importer : aucun objet n'a été "
-                                    "créé.\n%2")
-                                     .arg(fileName, m_noPartReason));
+            CUserPrompt::warning(
+                nullptr, tr("Import Collada"),
+                tr("Le fichier %1 ne contient aucune partie à importer : aucun objet n'a été "
+                   "créé.\n%2")
+                    .arg(fileName, m_noPartReason));
             return;
         }
         // A model is never replaced by nothing.
@@ -261,9 +265,10 @@ void CCollada::createModelFromCollada(QString fileName)
         return;
     }
     subObjectCount = parts.size();
-    CUserPrompt::information(nullptr, QString(),
-                             tr("Import terminé pour l'objet %1\n - %2 sous objets\n - %3 images")
-                                 .arg(objectName, QString::number(subObjectCount), QString::number(images.size())));
+    CUserPrompt::information(
+        nullptr, QString(),
+        tr("Import terminé pour l'objet %1\n - %2 sous objets\n - %3 images")
+            .arg(objectName, QString::number(subObjectCount), QString::number(images.size())));
 }
 
 // The libraries in a fixed order, whatever their order in the file: the parts ask the material
@@ -278,8 +283,10 @@ void CCollada::readLibraries(const QDomElement& root, bool geometries)
         return;
     }
     eachChild(root, QStringLiteral("asset"), [this](const QDomElement& c) { parseAsset(c); });
-    eachChild(root, QStringLiteral("library_images"), [this](const QDomElement& c) { parseLibrary_images(c); });
-    eachChild(root, QStringLiteral("library_effects"), [this](const QDomElement& c) { parseLibrary_effects(c); });
+    eachChild(root, QStringLiteral("library_images"),
+              [this](const QDomElement& c) { parseLibrary_images(c); });
+    eachChild(root, QStringLiteral("library_effects"),
+              [this](const QDomElement& c) { parseLibrary_effects(c); });
     eachChild(root, QStringLiteral("library_materials"),
               [this](const QDomElement& c) { parseLibrary_materials(c); });
     eachChild(root, QStringLiteral("library_visual_scenes"),
@@ -293,7 +300,8 @@ void CCollada::dump()
     qDebug() << "Nodes" << nodes.size();
     for (auto it = nodes.cbegin(); it != nodes.cend(); ++it) {
         if (it.value()->type() == XN_SRCE)
-            qDebug() << it.key() << "type: XN_SRCE" << semanticName(static_cast<Xsrce*>(it.value())->semantic);
+            qDebug() << it.key() << "type: XN_SRCE"
+                     << semanticName(static_cast<Xsrce*>(it.value())->semantic);
         else if (it.value()->type() == XN_RDIR)
             qDebug() << it.key() << "type: XN_RDIR" << static_cast<Xrdir*>(it.value())->target;
     }
@@ -395,7 +403,8 @@ void CCollada::parseNode(const QDomElement& e)
         parseAsset(asset);
     eachChild(e, QStringLiteral("instance_controller"),
               [this](const QDomElement& c) { parseInstance_controller(c); });
-    eachChild(e, QStringLiteral("instance_geometry"), [this](const QDomElement& c) { parseInstance_geometry(c); });
+    eachChild(e, QStringLiteral("instance_geometry"),
+              [this](const QDomElement& c) { parseInstance_geometry(c); });
     eachChild(e, QStringLiteral("instance_node"), [this](const QDomElement& c) { parseNode(c); });
     eachChild(e, QStringLiteral("node"), [this](const QDomElement& c) { parseNode(c); });
     eachChild(e, QStringLiteral("extra"), [this](const QDomElement& c) { parseExtra(c); });
@@ -425,5 +434,6 @@ void CCollada::parseTechnique_common(const QDomElement& e)
         const int stride = accessor.attribute(QStringLiteral("stride"), QStringLiteral("1")).toInt(&ok);
         currentSource.stride = ok && stride > 0 ? stride : 0;
     }
-    eachChild(e, QStringLiteral("instance_material"), [this](const QDomElement& c) { parseInstance_material(c); });
+    eachChild(e, QStringLiteral("instance_material"),
+              [this](const QDomElement& c) { parseInstance_material(c); });
 }

@@ -267,7 +267,8 @@ void CCollada::parseTriangles(const QDomElement& e)
     else if (!hasTexCoord)
         missing = "TEXTURE";
     if (missing) {
-        qWarning().noquote() << QStringLiteral("          No %1 table %2").arg(QLatin1String(missing), triangleMaterial);
+        qWarning().noquote()
+            << QStringLiteral("          No %1 table %2").arg(QLatin1String(missing), triangleMaterial);
         noPart(tr("Le bloc triangles du matériau \"%1\" n'a pas de table %2.")
                    .arg(triangleMaterial, QLatin1String(missing)));
         return;
@@ -288,7 +289,8 @@ void CCollada::parseTriangles(const QDomElement& e)
     if (vertexCount > 0)
         buildModel3D();
     else
-        noPart(tr("Le bloc triangles du matériau \"%1\" ne contient aucun triangle entier.").arg(triangleMaterial));
+        noPart(tr("Le bloc triangles du matériau \"%1\" ne contient aucun triangle entier.")
+                   .arg(triangleMaterial));
     eachChild(e, QStringLiteral("extra"), [this](const QDomElement& c) { parseExtra(c); });
 }
 

@@ -289,8 +289,8 @@ QString CCollada::resolveImagePath(const QString& file) const
         return QString();
     static const QRegularExpression scheme(QStringLiteral("^([A-Za-z][A-Za-z0-9+.-]+):"));
     const QRegularExpressionMatch schemeMatch = scheme.match(text);
-    const bool fileUri = schemeMatch.hasMatch() && schemeMatch.captured(1).compare(QLatin1String("file"),
-                                                                                   Qt::CaseInsensitive) == 0;
+    const bool fileUri = schemeMatch.hasMatch() &&
+                         schemeMatch.captured(1).compare(QLatin1String("file"), Qt::CaseInsensitive) == 0;
     if (text.startsWith(QLatin1String("//")) || (schemeMatch.hasMatch() && !fileUri)) {
         qWarning().noquote() << QStringLiteral("image path refused: %1").arg(file);
         return QString();
@@ -330,7 +330,8 @@ bool CCollada::loadImage(const QString& path)
     // Qt sets no limit on what a picture may allocate: its size is read before it is decoded.
     const QSize size = reader.size();
     QImage picture;
-    if (!size.isValid() || size.width() > CModel3D::kMaxImageSide || size.height() > CModel3D::kMaxImageSide) {
+    if (!size.isValid() || size.width() > CModel3D::kMaxImageSide ||
+        size.height() > CModel3D::kMaxImageSide) {
         qWarning().noquote() << QStringLiteral("image too large or unreadable (%1 x %2, at most %3 x %3): %4")
                                     .arg(size.width())
                                     .arg(size.height())
@@ -376,7 +377,8 @@ bool CCollada::writeTexture(const QString& name)
     insert.bindValue(QStringLiteral(":tex"), blob);
     if (!insert.exec()) {
         SqlMgr::showQueryError(insert);
-        CUserPrompt::warning(nullptr, tr("Erreur d'ajout de texture"), tr("La texture %1 n'a pas été ajoutée.").arg(name));
+        CUserPrompt::warning(nullptr, tr("Erreur d'ajout de texture"),
+                             tr("La texture %1 n'a pas été ajoutée.").arg(name));
         return false;
     }
     return true;

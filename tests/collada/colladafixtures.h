@@ -102,9 +102,10 @@ inline QStringList pieces(const QVector<float>& values)
 inline QString source(const QString& id, const QVector<float>& values, int accessorStride = 0,
                       Spacing spacing = Spacing::Single, const QString& countText = QString())
 {
-    QString xml = QStringLiteral("<source id=\"%1\"><float_array id=\"%1-array\" count=\"%2\">%3</float_array>")
-                      .arg(id, countText.isNull() ? QString::number(values.size()) : countText,
-                           spaced(pieces(values), spacing));
+    QString xml =
+        QStringLiteral("<source id=\"%1\"><float_array id=\"%1-array\" count=\"%2\">%3</float_array>")
+            .arg(id, countText.isNull() ? QString::number(values.size()) : countText,
+                 spaced(pieces(values), spacing));
     if (accessorStride > 0) {
         xml += QStringLiteral("<technique_common><accessor source=\"#%1-array\" count=\"%2\" stride=\"%3\">")
                    .arg(id)
@@ -139,7 +140,9 @@ inline QString triangles(const QString& material, const QString& countText, cons
         xml += QStringLiteral(" count=\"%1\"").arg(countText);
     xml += QLatin1Char('>');
     for (const Input& in : inputs) {
-        xml += QStringLiteral("<input semantic=\"%1\" source=\"#%2\" offset=\"%3\"").arg(in.semantic, in.source).arg(in.offset);
+        xml += QStringLiteral("<input semantic=\"%1\" source=\"#%2\" offset=\"%3\"")
+                   .arg(in.semantic, in.source)
+                   .arg(in.offset);
         if (!in.set.isNull())
             xml += QStringLiteral(" set=\"%1\"").arg(in.set);
         xml += QStringLiteral("/>");
@@ -174,7 +177,8 @@ inline QStringList cubeP(const QVector<Carries>& carries)
     return out;
 }
 
-inline QString vertices(const QString& id, const QString& positionSource, const QString& normalSource = QString())
+inline QString vertices(const QString& id, const QString& positionSource,
+                        const QString& normalSource = QString())
 {
     QString xml = QStringLiteral("<vertices id=\"%1\"><input semantic=\"POSITION\" source=\"#%2\"/>")
                       .arg(id, positionSource);
@@ -185,7 +189,8 @@ inline QString vertices(const QString& id, const QString& positionSource, const 
 
 inline QString geometry(const QString& id, const QString& meshBody, const QString& asset = QString())
 {
-    return QStringLiteral("<geometry id=\"%1\" name=\"%1\">%2<mesh>%3</mesh></geometry>").arg(id, asset, meshBody);
+    return QStringLiteral("<geometry id=\"%1\" name=\"%1\">%2<mesh>%3</mesh></geometry>")
+        .arg(id, asset, meshBody);
 }
 
 // A cube geometry with its sources <id>-pos, <id>-nrm (one per face), <id>-nrm8 (one per
@@ -193,12 +198,14 @@ inline QString geometry(const QString& id, const QString& meshBody, const QStrin
 // whose p carries what carries says at each offset.
 inline QString cubeGeometryWith(const QString& id, const QString& material, const QList<Input>& inputs,
                                 const QVector<Carries>& carries, Spacing spacing = Spacing::Single,
-                                const QString& asset = QString(), const QString& countText = QStringLiteral("12"))
+                                const QString& asset = QString(),
+                                const QString& countText = QStringLiteral("12"))
 {
-    const QString body = source(id + "-pos", cubePositions(), 0, spacing) + source(id + "-nrm", cubeNormals(), 0, spacing) +
-                         source(id + "-nrm8", vertexNormals(), 0, spacing) + source(id + "-uv", cubeTexCoords(), 0, spacing) +
-                         source(id + "-uv2", otherTexCoords(), 0, spacing) + vertices(id + "-vtx", id + "-pos") +
-                         triangles(material, countText, inputs, spaced(cubeP(carries), spacing));
+    const QString body =
+        source(id + "-pos", cubePositions(), 0, spacing) + source(id + "-nrm", cubeNormals(), 0, spacing) +
+        source(id + "-nrm8", vertexNormals(), 0, spacing) + source(id + "-uv", cubeTexCoords(), 0, spacing) +
+        source(id + "-uv2", otherTexCoords(), 0, spacing) + vertices(id + "-vtx", id + "-pos") +
+        triangles(material, countText, inputs, spaced(cubeP(carries), spacing));
     return geometry(id, body, asset);
 }
 
@@ -214,8 +221,8 @@ inline QVector<Carries> usualCarries()
 }
 
 // The usual cube, one block of material symbol material.
-inline QString cubeGeometry(const QString& id = QStringLiteral("cube"), const QString& material = QStringLiteral("sym"),
-                            const QString& asset = QString())
+inline QString cubeGeometry(const QString& id = QStringLiteral("cube"),
+                            const QString& material = QStringLiteral("sym"), const QString& asset = QString())
 {
     return cubeGeometryWith(id, material, usualInputs(id), usualCarries(), Spacing::Single, asset);
 }
@@ -231,8 +238,9 @@ inline QString effect(const QString& id, const QStringList& imageIds)
 {
     QString xml = QStringLiteral("<effect id=\"%1\" name=\"%1\"><profile_COMMON>").arg(id);
     for (const QString& img : imageIds)
-        xml += QStringLiteral("<newparam sid=\"%1-surface\"><surface type=\"2D\"><init_from>%1</init_from></surface>"
-                              "</newparam>")
+        xml += QStringLiteral(
+                   "<newparam sid=\"%1-surface\"><surface type=\"2D\"><init_from>%1</init_from></surface>"
+                   "</newparam>")
                    .arg(img);
     xml += QStringLiteral("<technique sid=\"common\"><lambert><diffuse><color>0.5 0.5 0.5 1</color></diffuse>"
                           "</lambert></technique></profile_COMMON></effect>");
@@ -243,7 +251,8 @@ inline QString material(const QString& id, const QString& effectId)
 {
     if (effectId.isNull())
         return QStringLiteral("<material id=\"%1\" name=\"%1\"/>").arg(id);
-    return QStringLiteral("<material id=\"%1\" name=\"%1\"><instance_effect url=\"#%2\"/></material>").arg(id, effectId);
+    return QStringLiteral("<material id=\"%1\" name=\"%1\"><instance_effect url=\"#%2\"/></material>")
+        .arg(id, effectId);
 }
 
 struct Binding
@@ -258,7 +267,8 @@ inline QString instanceGeometry(const QString& geometryId, const QList<Binding>&
     if (!bindings.isEmpty()) {
         xml += QStringLiteral("<bind_material><technique_common>");
         for (const Binding& b : bindings)
-            xml += QStringLiteral("<instance_material symbol=\"%1\" target=\"#%2\"/>").arg(b.symbol, b.target);
+            xml +=
+                QStringLiteral("<instance_material symbol=\"%1\" target=\"#%2\"/>").arg(b.symbol, b.target);
         xml += QStringLiteral("</technique_common></bind_material>");
     }
     return xml + QStringLiteral("</instance_geometry>");
@@ -294,8 +304,9 @@ struct Document
     QString xml() const
     {
         const auto library = [](const char* tag, const QStringList& children) {
-            return children.isEmpty() ? QString()
-                                      : QStringLiteral("<%1>%2</%1>").arg(QLatin1String(tag), children.join(QString()));
+            return children.isEmpty()
+                       ? QString()
+                       : QStringLiteral("<%1>%2</%1>").arg(QLatin1String(tag), children.join(QString()));
         };
         const QString geoms = library("library_geometries", geometries);
         QString body = asset;
@@ -309,8 +320,9 @@ struct Document
                         .arg(scenes.join(QString()));
         if (!geometriesFirst)
             body += geoms;
-        return QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<%1 "
-                              "xmlns=\"http://www.collada.org/2005/11/COLLADASchema\" version=\"1.4.1\">%2</%1>\n")
+        return QStringLiteral(
+                   "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<%1 "
+                   "xmlns=\"http://www.collada.org/2005/11/COLLADASchema\" version=\"1.4.1\">%2</%1>\n")
             .arg(rootTag, body);
     }
 };
@@ -323,7 +335,8 @@ inline Document texturedCube(const QString& picture = QStringLiteral("tex.png"))
     d.images = QStringList{image(QStringLiteral("img"), picture)};
     d.effects = QStringList{effect(QStringLiteral("eff"), {QStringLiteral("img")})};
     d.materials = QStringList{material(QStringLiteral("mat"), QStringLiteral("eff"))};
-    d.scenes = QStringList{node(QStringLiteral("n1"), instanceGeometry(QStringLiteral("cube"), {{"sym", "mat"}}))};
+    d.scenes =
+        QStringList{node(QStringLiteral("n1"), instanceGeometry(QStringLiteral("cube"), {{"sym", "mat"}}))};
     d.geometries = QStringList{cubeGeometry()};
     return d;
 }
@@ -349,14 +362,16 @@ inline bool writeTga(const QString& path, const QSize& size, const QColor& colou
     bytes[16] = 32;
     bytes[17] = 0x28;
     for (int i = 0; i < size.width() * size.height(); ++i)
-        bytes += QByteArray(1, char(colour.blue())) + char(colour.green()) + char(colour.red()) + char(colour.alpha());
+        bytes += QByteArray(1, char(colour.blue())) + char(colour.green()) + char(colour.red()) +
+                 char(colour.alpha());
     // The version 2 footer, without which Qt does not take the file for a TGA picture.
     bytes += QByteArray(8, '\0') + QByteArray("TRUEVISION-XFILE.", 17) + '\0';
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
-inline bool writePicture(const QString& path, const QSize& size, const QColor& colour, const char* format = "PNG")
+inline bool writePicture(const QString& path, const QSize& size, const QColor& colour,
+                         const char* format = "PNG")
 {
     if (qstrcmp(format, "TGA") == 0)
         return writeTga(path, size, colour);

@@ -45,8 +45,9 @@ QList<Row> modRows(const QSqlDatabase& db)
 {
     QList<Row> rows;
     QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("SELECT rowid, name, ntex, Type, tsp, ftop, fbot, lod, nvtx, nind, vtab, ntab, "
-                               "ttab, xtab FROM MOD ORDER BY rowid")))
+    if (!q.exec(
+            QStringLiteral("SELECT rowid, name, ntex, Type, tsp, ftop, fbot, lod, nvtx, nind, vtab, ntab, "
+                           "ttab, xtab FROM MOD ORDER BY rowid")))
         return rows;
     while (q.next()) {
         Row r;
@@ -125,7 +126,10 @@ Expected expectedCube(double scale, bool normalPerPosition = false)
 
 QString summary(const QString& name, int parts, int images)
 {
-    return QStringLiteral("Import terminé pour l'objet %1\n - %2 sous objets\n - %3 images").arg(name).arg(parts).arg(images);
+    return QStringLiteral("Import terminé pour l'objet %1\n - %2 sous objets\n - %3 images")
+        .arg(name)
+        .arg(parts)
+        .arg(images);
 }
 
 } // namespace
@@ -252,8 +256,10 @@ void TestCollada::proposedName_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("proposed");
-    QTest::newRow("base name before the first dot") << "/m/hangar.old.dae" << "hangar";
-    QTest::newRow("capitals kept") << "/m/Hangar.dae" << "Hangar";
+    QTest::newRow("base name before the first dot") << "/m/hangar.old.dae"
+                                                    << "hangar";
+    QTest::newRow("capitals kept") << "/m/Hangar.dae"
+                                   << "Hangar";
     QTest::newRow("40 characters cut to fit NAME_999")
         << "/m/" + QString(40, QLatin1Char('a')) + ".dae" << QString(28, QLatin1Char('a'));
 }
@@ -330,8 +336,9 @@ void TestCollada::slotDoesNothing()
     QCOMPARE(f->prompts.count(QStringLiteral("warning")), refused ? 1 : 0);
     if (refused) {
         QCOMPARE(f->prompts.last(QStringLiteral("warning"))->text,
-                 QStringLiteral("Le nom \"%1\" n'est pas accepté : il faut de 1 à 256 caractères, sans /, \\, : ni "
-                                "caractère de contrôle.")
+                 QStringLiteral(
+                     "Le nom \"%1\" n'est pas accepté : il faut de 1 à 256 caractères, sans /, \\, : ni "
+                     "caractère de contrôle.")
                      .arg(typed));
     }
 }
@@ -344,7 +351,8 @@ void TestCollada::cube_data()
     QTest::addColumn<double>("scale");
     QTest::addColumn<QString>("name");
     QTest::newRow("no unit, one metre") << QString() << kFeet << "Hangar ";
-    QTest::newRow("root unit of an inch") << unitAsset(QStringLiteral("0.0254")) << 0.0254 * kFeet << "hangar";
+    QTest::newRow("root unit of an inch")
+        << unitAsset(QStringLiteral("0.0254")) << 0.0254 * kFeet << "hangar";
 }
 
 void TestCollada::cube()
@@ -419,8 +427,9 @@ void TestCollada::unitInGeometry()
 {
     picture(QStringLiteral("tex.png"));
     Document d = texturedCube();
-    d.geometries = QStringList{cubeGeometry(QStringLiteral("a")), cubeGeometry(QStringLiteral("b"), QStringLiteral("sym"), unitAsset("0.5")),
-                    cubeGeometry(QStringLiteral("c"))};
+    d.geometries = QStringList{cubeGeometry(QStringLiteral("a")),
+                               cubeGeometry(QStringLiteral("b"), QStringLiteral("sym"), unitAsset("0.5")),
+                               cubeGeometry(QStringLiteral("c"))};
     CCollada(QStringLiteral("hangar")).createModelFromCollada(writeDocument(d));
 
     const QList<Row> rows = modRows(f->m3d());
@@ -454,11 +463,11 @@ void TestCollada::lShapeKeepsAxes()
     for (int v : tri)
         p << QString::number(v) << "0" << QString::number(v);
     Document d = texturedCube();
-    d.geometries = QStringList{geometry(QStringLiteral("L"),
-                             source("L-pos", pos) + source("L-nrm", {0, 0, 1}) + source("L-uv", uv) +
-                                 vertices("L-vtx", "L-pos") +
-                                 triangles("sym", "4", {{"VERTEX", "L-vtx", 0}, {"NORMAL", "L-nrm", 1}, {"TEXCOORD", "L-uv", 2}},
-                                           p.join(' ')))};
+    d.geometries = QStringList{geometry(
+        QStringLiteral("L"),
+        source("L-pos", pos) + source("L-nrm", {0, 0, 1}) + source("L-uv", uv) + vertices("L-vtx", "L-pos") +
+            triangles("sym", "4", {{"VERTEX", "L-vtx", 0}, {"NORMAL", "L-nrm", 1}, {"TEXCOORD", "L-uv", 2}},
+                      p.join(' ')))};
     CCollada(QStringLiteral("L")).createModelFromCollada(writeDocument(d));
 
     const QList<Row> rows = modRows(f->m3d());
@@ -491,10 +500,11 @@ void TestCollada::scenes()
     Document d = texturedCube();
     d.asset = unitAsset(QStringLiteral("1"), upAxis);
     d.geometries = QStringList{cubeGeometry(QStringLiteral("never")), cubeGeometry(QStringLiteral("twice"))};
-    d.scenes = QStringList{node(QStringLiteral("up10"), QStringLiteral("<matrix>1 0 0 0 0 1 0 0 0 0 1 10 0 0 0 1</matrix>") +
-                                                  instanceGeometry(QStringLiteral("twice"), {{"sym", "mat"}})),
-                node(QStringLiteral("again"), QStringLiteral("<translate>0 0 10</translate>") +
-                                                  instanceGeometry(QStringLiteral("twice"), {{"sym", "mat"}}))};
+    d.scenes = QStringList{
+        node(QStringLiteral("up10"), QStringLiteral("<matrix>1 0 0 0 0 1 0 0 0 0 1 10 0 0 0 1</matrix>") +
+                                         instanceGeometry(QStringLiteral("twice"), {{"sym", "mat"}})),
+        node(QStringLiteral("again"), QStringLiteral("<translate>0 0 10</translate>") +
+                                          instanceGeometry(QStringLiteral("twice"), {{"sym", "mat"}}))};
     CCollada(QStringLiteral("hangar")).createModelFromCollada(writeDocument(d));
 
     const QList<Row> rows = modRows(f->m3d());
@@ -512,7 +522,8 @@ void TestCollada::materialChain_data()
         Document d;
         d.images = QStringList{image("imgA", "a.png"), image("imgB", "b.png")};
         d.effects = QStringList{effect("effA", {"imgA"}), effect("effB", {"imgB"}), effect("effC", {})};
-        d.materials = QStringList{material("matA", "effA"), material("matB", "effB"), material("matC", "effC")};
+        d.materials =
+            QStringList{material("matA", "effA"), material("matB", "effB"), material("matC", "effC")};
         return d;
     };
     const auto withBlock = [](Document d, const QString& materialAttr) {
@@ -527,11 +538,13 @@ void TestCollada::materialChain_data()
     QTest::newRow("material id used directly") << withBlock(twoImages(), "matA") << "HANGAR_0";
 
     d = withBlock(twoImages(), "sym");
-    d.scenes = QStringList{node("n1", instanceGeometry("cube", {{"sym", "matA"}})), node("n2", instanceGeometry("cube", {{"sym", "matB"}}))};
+    d.scenes = QStringList{node("n1", instanceGeometry("cube", {{"sym", "matA"}})),
+                           node("n2", instanceGeometry("cube", {{"sym", "matB"}}))};
     QTest::newRow("symbol bound twice: the later binding") << d << "HANGAR_1";
 
     d = withBlock(twoImages(), "sym");
-    d.scenes = QStringList{node("n1", instanceGeometry("cube", {{"sym", "matA"}})), node("n2", instanceGeometry("cube", {{"sym", "matC"}}))};
+    d.scenes = QStringList{node("n1", instanceGeometry("cube", {{"sym", "matA"}})),
+                           node("n2", instanceGeometry("cube", {{"sym", "matC"}}))};
     QTest::newRow("later binding leads nowhere: the earlier one") << d << "HANGAR_0";
 
     d = twoImages();
@@ -623,7 +636,8 @@ void TestCollada::skippedBlocks_data()
     QTest::addColumn<int>("type");
     QTest::addColumn<QString>("line");
 
-    QTest::newRow("no normals") << cubeGeometryWith("bad", "sym", {{"VERTEX", "bad-vtx", 0}, {"TEXCOORD", "bad-uv", 1}},
+    QTest::newRow("no normals") << cubeGeometryWith("bad", "sym",
+                                                    {{"VERTEX", "bad-vtx", 0}, {"TEXCOORD", "bad-uv", 1}},
                                                     {Carries::Position, Carries::TexCoord})
                                 << int(QtWarningMsg) << "          No NORMAL table sym";
     QTest::newRow("no texture coordinates")
@@ -631,14 +645,17 @@ void TestCollada::skippedBlocks_data()
                             {Carries::Position, Carries::Normal})
         << int(QtWarningMsg) << "          No TEXTURE table sym";
     QTest::newRow("polylist mesh")
-        << geometry("poly", source("poly-pos", cubePositions()) + vertices("poly-vtx", "poly-pos") +
-                                "<polylist material=\"sym\" count=\"1\"><input semantic=\"VERTEX\" source=\"#poly-vtx\" "
-                                "offset=\"0\"/><vcount>3</vcount><p>0 1 2</p></polylist>")
+        << geometry(
+               "poly",
+               source("poly-pos", cubePositions()) + vertices("poly-vtx", "poly-pos") +
+                   "<polylist material=\"sym\" count=\"1\"><input semantic=\"VERTEX\" source=\"#poly-vtx\" "
+                   "offset=\"0\"/><vcount>3</vcount><p>0 1 2</p></polylist>")
         << int(QtDebugMsg) << "\"poly\" without triangle";
-    QTest::newRow("material without picture") << cubeGeometry("bad", "matC") << int(QtDebugMsg)
-                                              << "Texture inexistante dans le modèle \"\"";
-    QTest::newRow("picture that does not load") << cubeGeometry("bad", "matMissing") << int(QtWarningMsg)
-                                                << "Texture non trouvée.\nModèle ou partie non ajouté \"matMissing\"";
+    QTest::newRow("material without picture")
+        << cubeGeometry("bad", "matC") << int(QtDebugMsg) << "Texture inexistante dans le modèle \"\"";
+    QTest::newRow("picture that does not load")
+        << cubeGeometry("bad", "matMissing") << int(QtWarningMsg)
+        << "Texture non trouvée.\nModèle ou partie non ajouté \"matMissing\"";
 }
 
 void TestCollada::skippedBlocks()
@@ -672,17 +689,32 @@ void TestCollada::offsets_data()
         << QList<Input>{{"VERTEX", "c-vtx", 0}, {"NORMAL", "c-nrm8", 0}, {"TEXCOORD", "c-uv", 1}}
         << QVector<Carries>{Carries::Position, Carries::TexCoord} << true;
     QTest::newRow("texcoord at offset 3, after a colour")
-        << QList<Input>{{"VERTEX", "c-vtx", 0}, {"NORMAL", "c-nrm", 1}, {"COLOR", "c-col", 2}, {"TEXCOORD", "c-uv", 3}}
+        << QList<Input>{{"VERTEX", "c-vtx", 0},
+                        {"NORMAL", "c-nrm", 1},
+                        {"COLOR", "c-col", 2},
+                        {"TEXCOORD", "c-uv", 3}}
         << QVector<Carries>{Carries::Position, Carries::Normal, Carries::Zero, Carries::TexCoord} << false;
     QTest::newRow("two sets, set 0 first")
-        << QList<Input>{{"VERTEX", "c-vtx", 0}, {"NORMAL", "c-nrm", 1}, {"TEXCOORD", "c-uv", 2, "0"}, {"TEXCOORD", "c-uv2", 3, "1"}}
-        << QVector<Carries>{Carries::Position, Carries::Normal, Carries::TexCoord, Carries::TexCoord} << false;
+        << QList<Input>{{"VERTEX", "c-vtx", 0},
+                        {"NORMAL", "c-nrm", 1},
+                        {"TEXCOORD", "c-uv", 2, "0"},
+                        {"TEXCOORD", "c-uv2", 3, "1"}}
+        << QVector<Carries>{Carries::Position, Carries::Normal, Carries::TexCoord, Carries::TexCoord}
+        << false;
     QTest::newRow("two sets, set 1 first")
-        << QList<Input>{{"VERTEX", "c-vtx", 0}, {"NORMAL", "c-nrm", 1}, {"TEXCOORD", "c-uv2", 2, "1"}, {"TEXCOORD", "c-uv", 3, "0"}}
-        << QVector<Carries>{Carries::Position, Carries::Normal, Carries::TexCoord, Carries::TexCoord} << false;
+        << QList<Input>{{"VERTEX", "c-vtx", 0},
+                        {"NORMAL", "c-nrm", 1},
+                        {"TEXCOORD", "c-uv2", 2, "1"},
+                        {"TEXCOORD", "c-uv", 3, "0"}}
+        << QVector<Carries>{Carries::Position, Carries::Normal, Carries::TexCoord, Carries::TexCoord}
+        << false;
     QTest::newRow("two sets without set numbers")
-        << QList<Input>{{"VERTEX", "c-vtx", 0}, {"NORMAL", "c-nrm", 1}, {"TEXCOORD", "c-uv", 2}, {"TEXCOORD", "c-uv2", 3}}
-        << QVector<Carries>{Carries::Position, Carries::Normal, Carries::TexCoord, Carries::TexCoord} << false;
+        << QList<Input>{{"VERTEX", "c-vtx", 0},
+                        {"NORMAL", "c-nrm", 1},
+                        {"TEXCOORD", "c-uv", 2},
+                        {"TEXCOORD", "c-uv2", 3}}
+        << QVector<Carries>{Carries::Position, Carries::Normal, Carries::TexCoord, Carries::TexCoord}
+        << false;
 }
 
 void TestCollada::offsets()
@@ -712,9 +744,11 @@ void TestCollada::negativeOffset()
 {
     picture(QStringLiteral("tex.png"));
     Document d = texturedCube();
-    d.geometries = QStringList{cubeGeometryWith("bad", "sym", {{"VERTEX", "bad-vtx", 0}, {"NORMAL", "bad-nrm", -1}, {"TEXCOORD", "bad-uv", 1}},
-                                     {Carries::Position, Carries::TexCoord}),
-                    cubeGeometry("good")};
+    d.geometries = QStringList{
+        cubeGeometryWith("bad", "sym",
+                         {{"VERTEX", "bad-vtx", 0}, {"NORMAL", "bad-nrm", -1}, {"TEXCOORD", "bad-uv", 1}},
+                         {Carries::Position, Carries::TexCoord}),
+        cubeGeometry("good")};
     CMessageCapture capture;
     CCollada(QStringLiteral("hangar")).createModelFromCollada(writeDocument(d));
     QVERIFY2(capture.of(QtWarningMsg).contains(QStringLiteral("Bad offset bad-nrm")),
@@ -751,7 +785,8 @@ void TestCollada::whiteSpace()
     QCOMPARE(rows.at(1).ntab, rows.at(0).ntab);
     QCOMPARE(rows.at(1).ttab, rows.at(0).ttab);
     QCOMPARE(rows.at(1).xtab, rows.at(0).xtab);
-    QVERIFY2(!messages(capture, QtWarningMsg).contains(QStringLiteral("count")), qPrintable(messages(capture, QtWarningMsg)));
+    QVERIFY2(!messages(capture, QtWarningMsg).contains(QStringLiteral("count")),
+             qPrintable(messages(capture, QtWarningMsg)));
 }
 
 void TestCollada::texCoordStride_data()
@@ -790,22 +825,27 @@ void TestCollada::storesNothing_data()
     QTest::addColumn<QStringList>("geometries");
     QTest::addColumn<QString>("text");
 
-    const QString polylist = geometry("poly", source("poly-pos", cubePositions()) + vertices("poly-vtx", "poly-pos") +
-                                                  "<polylist material=\"sym\" count=\"1\"><input semantic=\"VERTEX\" "
-                                                  "source=\"#poly-vtx\" offset=\"0\"/><vcount>3</vcount><p>0 1 2</p></polylist>");
-    const QString polygons = geometry("polyg", source("pg-pos", cubePositions()) + vertices("pg-vtx", "pg-pos") +
-                                                   "<polygons material=\"sym\" count=\"1\"><input semantic=\"VERTEX\" "
-                                                   "source=\"#pg-vtx\" offset=\"0\"/><p>0 1 2</p></polygons>");
-    const QString strips = geometry("strip", source("s-pos", cubePositions()) + vertices("s-vtx", "s-pos") +
-                                                 "<tristrips material=\"sym\" count=\"1\"><input semantic=\"VERTEX\" "
-                                                 "source=\"#s-vtx\" offset=\"0\"/><p>0 1 2 3</p></tristrips>");
+    const QString polylist =
+        geometry("poly", source("poly-pos", cubePositions()) + vertices("poly-vtx", "poly-pos") +
+                             "<polylist material=\"sym\" count=\"1\"><input semantic=\"VERTEX\" "
+                             "source=\"#poly-vtx\" offset=\"0\"/><vcount>3</vcount><p>0 1 2</p></polylist>");
+    const QString polygons =
+        geometry("polyg", source("pg-pos", cubePositions()) + vertices("pg-vtx", "pg-pos") +
+                              "<polygons material=\"sym\" count=\"1\"><input semantic=\"VERTEX\" "
+                              "source=\"#pg-vtx\" offset=\"0\"/><p>0 1 2</p></polygons>");
+    const QString strips =
+        geometry("strip", source("s-pos", cubePositions()) + vertices("s-vtx", "s-pos") +
+                              "<tristrips material=\"sym\" count=\"1\"><input semantic=\"VERTEX\" "
+                              "source=\"#s-vtx\" offset=\"0\"/><p>0 1 2 3</p></tristrips>");
     QTest::newRow("polylist and polygons only")
         << QStringList{polylist, polygons}
-        << "Le fichier {file} ne contient que des maillages en polygones (polylist, polygons), que l'import ne lit "
+        << "Le fichier {file} ne contient que des maillages en polygones (polylist, polygons), que l'import "
+           "ne lit "
            "pas : aucun objet n'a été créé.\nExportez le modèle en triangles.";
-    QTest::newRow("strips only") << QStringList{strips}
-                                 << "Le fichier {file} ne contient aucune partie à importer : aucun objet n'a été créé.\n"
-                                    "Le maillage \"strip\" n'a aucun bloc triangles, seul type de maillage que l'import lit.";
+    QTest::newRow("strips only")
+        << QStringList{strips}
+        << "Le fichier {file} ne contient aucune partie à importer : aucun objet n'a été créé.\n"
+           "Le maillage \"strip\" n'a aucun bloc triangles, seul type de maillage que l'import lit.";
     QTest::newRow("triangles without a texture")
         << QStringList{cubeGeometry("cube", "nothing")}
         << "Le fichier {file} ne contient aucune partie à importer : aucun objet n'a été créé.\n"
@@ -861,17 +901,23 @@ void TestCollada::images_data()
         << QStringList{image("second", "b.png"), image("first", "a.png")} << QStringList{"a.png", "b.png"}
         << QStringList{"HANGAR_0", "HANGAR_1"} << 2;
     QTest::newRow("image without init_from takes a number")
-        << QStringList{image("none", QString()), image("b", "b.png")} << QStringList{"b.png"} << QStringList{"HANGAR_1"} << 2;
-    QTest::newRow("repeated id: the later record") << QStringList{image("img", "a.png"), image("img", "b.png")}
-                                                    << QStringList{"a.png", "b.png"} << QStringList{"HANGAR_1"} << 1;
+        << QStringList{image("none", QString()), image("b", "b.png")} << QStringList{"b.png"}
+        << QStringList{"HANGAR_1"} << 2;
+    QTest::newRow("repeated id: the later record")
+        << QStringList{image("img", "a.png"), image("img", "b.png")} << QStringList{"a.png", "b.png"}
+        << QStringList{"HANGAR_1"} << 1;
     QTest::newRow("subfolder") << QStringList{image("w", "tex/wall.png")} << QStringList{"tex/wall.png"}
                                << QStringList{"HANGAR_0"} << 1;
-    QTest::newRow("suffix in mixed case") << QStringList{image("w", "wall.PnG")} << QStringList{"wall.PnG"}
-                                          << QStringList{"HANGAR_0"} << 1;
-    QTest::newRow("no suffix") << QStringList{image("w", "wall")} << QStringList{"wall"} << QStringList{"HANGAR_0"} << 1;
-    QTest::newRow("TGA") << QStringList{image("w", "wall.tga")} << QStringList{"wall.tga"} << QStringList{"HANGAR_0"} << 1;
-    QTest::newRow("not a picture") << QStringList{image("w", "notes.png")} << QStringList() << QStringList() << 1;
-    QTest::newRow("missing file") << QStringList{image("w", "gone.png")} << QStringList() << QStringList() << 1;
+    QTest::newRow("suffix in mixed case")
+        << QStringList{image("w", "wall.PnG")} << QStringList{"wall.PnG"} << QStringList{"HANGAR_0"} << 1;
+    QTest::newRow("no suffix") << QStringList{image("w", "wall")} << QStringList{"wall"}
+                               << QStringList{"HANGAR_0"} << 1;
+    QTest::newRow("TGA") << QStringList{image("w", "wall.tga")} << QStringList{"wall.tga"}
+                         << QStringList{"HANGAR_0"} << 1;
+    QTest::newRow("not a picture") << QStringList{image("w", "notes.png")} << QStringList() << QStringList()
+                                   << 1;
+    QTest::newRow("missing file") << QStringList{image("w", "gone.png")} << QStringList() << QStringList()
+                                  << 1;
 }
 
 // A document without geometries stores its pictures and shows the summary.
@@ -890,7 +936,8 @@ void TestCollada::images()
 
     QCOMPARE(textureNames(f->m3d()), stored);
     QCOMPARE(modRows(f->m3d()).size(), 0);
-    QCOMPARE(f->prompts.last(QStringLiteral("information"))->text, summary(QStringLiteral("hangar"), 0, counted));
+    QCOMPARE(f->prompts.last(QStringLiteral("information"))->text,
+             summary(QStringLiteral("hangar"), 0, counted));
 }
 
 void TestCollada::pathPolicy_data()
@@ -904,15 +951,20 @@ void TestCollada::pathPolicy_data()
     const QString refused = QStringLiteral("image path refused: %1");
     QTest::newRow("absolute path outside") << "{out}/x.png" << false << false << notFound.arg("{out}/x.png");
     QTest::newRow("absolute path outside, same name inside") << "{out}/x.png" << true << true << QString();
-    QTest::newRow("../ out of the folder") << "../elsewhere/x.png" << false << false << notFound.arg("../elsewhere/x.png");
-    QTest::newRow("../ out of the folder, same name inside") << "../elsewhere/x.png" << true << true << QString();
+    QTest::newRow("../ out of the folder")
+        << "../elsewhere/x.png" << false << false << notFound.arg("../elsewhere/x.png");
+    QTest::newRow("../ out of the folder, same name inside")
+        << "../elsewhere/x.png" << true << true << QString();
     QTest::newRow("file URI, same name inside") << "file://{out}/x.png" << true << true << QString();
     QTest::newRow("drive letter, same name inside") << "C:\\Models\\x.png" << true << true << QString();
-    QTest::newRow("UNC path") << "\\\\server\\share\\x.png" << true << false << refused.arg("\\\\server\\share\\x.png");
+    QTest::newRow("UNC path") << "\\\\server\\share\\x.png" << true << false
+                              << refused.arg("\\\\server\\share\\x.png");
     QTest::newRow("http URL") << "http://host/x.png" << true << false << refused.arg("http://host/x.png");
-    QTest::newRow("symlink that leaves the folder") << "link.png" << false << false << notFound.arg("link.png");
-    QTest::newRow("8193 pixels wide") << "big.png" << false << false
-                                      << "image too large or unreadable (8193 x 1, at most 8192 x 8192): {in}/big.png";
+    QTest::newRow("symlink that leaves the folder")
+        << "link.png" << false << false << notFound.arg("link.png");
+    QTest::newRow("8193 pixels wide")
+        << "big.png" << false << false
+        << "image too large or unreadable (8193 x 1, at most 8192 x 8192): {in}/big.png";
 }
 
 // Nothing outside the document's folder is ever read: a hostile path loads nothing, or the file of
@@ -971,7 +1023,8 @@ void TestCollada::summaryCounts()
     QCOMPARE(textureNames(f->m3d()), QStringList{"HANGAR_0"});
     QCOMPARE(f->prompts.count(QStringLiteral("information")), 1);
     QCOMPARE(f->prompts.last(QStringLiteral("information"))->title, QString());
-    QCOMPARE(f->prompts.last(QStringLiteral("information"))->text, summary(QStringLiteral("hangar"), withGeometry ? 1 : 0, 3));
+    QCOMPARE(f->prompts.last(QStringLiteral("information"))->text,
+             summary(QStringLiteral("hangar"), withGeometry ? 1 : 0, 3));
 }
 
 // ---- Bad input and failures ----
@@ -982,7 +1035,8 @@ void TestCollada::bounds_data()
     QTest::addColumn<int>("nvtx");
     QTest::addColumn<QStringList>("warnings");
 
-    const QString body = source("c-nrm", cubeNormals()) + source("c-uv", cubeTexCoords()) + vertices("c-vtx", "c-pos");
+    const QString body =
+        source("c-nrm", cubeNormals()) + source("c-uv", cubeTexCoords()) + vertices("c-vtx", "c-pos");
     const auto block = [](const QString& count, const QStringList& p) {
         return triangles("sym", count, usualInputs("c"), p.join(' '));
     };
@@ -1001,18 +1055,22 @@ void TestCollada::bounds_data()
     negative[1] = "-2147483648";
     QTest::newRow("negative indices") << geometry("c", positions + body + block("12", negative)) << 36
                                       << QStringList{"VERTEX Indice error 1", "NORMAL Indice error 1"};
-    QTest::newRow("p shorter than the count") << geometry("c", positions + body + block("12", p.mid(0, 105))) << 33
-                                              << QStringList{"triangles sym: count 12 but p holds 35 corners"};
-    QTest::newRow("huge triangle count") << geometry("c", positions + body + block("2147483647", p)) << 36
-                                         << QStringList{"triangles sym: count 2147483647 but p holds 36 corners"};
+    QTest::newRow("p shorter than the count")
+        << geometry("c", positions + body + block("12", p.mid(0, 105))) << 33
+        << QStringList{"triangles sym: count 12 but p holds 35 corners"};
+    QTest::newRow("huge triangle count")
+        << geometry("c", positions + body + block("2147483647", p)) << 36
+        << QStringList{"triangles sym: count 2147483647 but p holds 36 corners"};
     QTest::newRow("huge float_array count")
-        << geometry("c", source("c-pos", cubePositions(), 0, Spacing::Single, "2147483647") + body + block("12", p)) << 36
-        << QStringList{"float_array c-pos: count 2147483647 but 24 numbers"};
+        << geometry("c", source("c-pos", cubePositions(), 0, Spacing::Single, "2147483647") + body +
+                             block("12", p))
+        << 36 << QStringList{"float_array c-pos: count 2147483647 but 24 numbers"};
     QTest::newRow("float_array count below its numbers")
-        << geometry("c", source("c-pos", cubePositions(), 0, Spacing::Single, "12") + body + block("12", p)) << 36
-        << QStringList{"float_array c-pos: count 12 but 24 numbers"};
-    QTest::newRow("no p") << geometry("c", positions + body + triangles("sym", "12", usualInputs("c"), QString())) << -1
-                          << QStringList{"triangles sym: count 12 but p holds 0 corners"};
+        << geometry("c", source("c-pos", cubePositions(), 0, Spacing::Single, "12") + body + block("12", p))
+        << 36 << QStringList{"float_array c-pos: count 12 but 24 numbers"};
+    QTest::newRow("no p") << geometry("c",
+                                      positions + body + triangles("sym", "12", usualInputs("c"), QString()))
+                          << -1 << QStringList{"triangles sym: count 12 but p holds 0 corners"};
     QTest::newRow("no count") << geometry("c", positions + body + block(QString(), p)) << -1
                               << QStringList{"triangles sym: count 0 but p holds 36 corners"};
 }
@@ -1029,7 +1087,8 @@ void TestCollada::bounds()
     CCollada(QStringLiteral("hangar")).createModelFromCollada(writeDocument(d));
 
     for (const QString& w : warnings)
-        QVERIFY2(capture.of(QtWarningMsg).contains(w), qPrintable(w + " in " + messages(capture, QtWarningMsg)));
+        QVERIFY2(capture.of(QtWarningMsg).contains(w),
+                 qPrintable(w + " in " + messages(capture, QtWarningMsg)));
     const QList<Row> rows = modRows(f->m3d());
     if (nvtx < 0) {
         QCOMPARE(rows.size(), 0);
@@ -1051,7 +1110,8 @@ void TestCollada::bounds()
 void TestCollada::hugeCountsAllocateNothing()
 {
     QDomDocument doc;
-    QVERIFY(doc.setContent(QStringLiteral("<source><float_array count=\"2147483647\">1 2 3</float_array></source>")));
+    QVERIFY(doc.setContent(
+        QStringLiteral("<source><float_array count=\"2147483647\">1 2 3</float_array></source>")));
     CCollada reader(QStringLiteral("hangar"));
     reader.parseFloat_array(doc.documentElement().firstChildElement(), QStringLiteral("s"));
     QCOMPARE(reader.currentSource.values, (QVector<float>{1, 2, 3}));
@@ -1109,14 +1169,14 @@ void TestCollada::failedWriteStoresNothing_data()
 {
     QTest::addColumn<QString>("trigger");
     QTest::addColumn<QString>("writeBox");
-    QTest::newRow("last TEXTURE write")
-        << "CREATE TRIGGER refuse BEFORE INSERT ON TEXTURE WHEN NEW.xname = 'HANGAR_1' BEGIN SELECT RAISE(ABORT, "
-           "'refused'); END"
-        << "La texture HANGAR_1 n'a pas été ajoutée.";
-    QTest::newRow("second MOD write")
-        << "CREATE TRIGGER refuse BEFORE INSERT ON MOD WHEN (SELECT count(*) FROM MOD WHERE name = 'hangar') = 1 "
-           "BEGIN SELECT RAISE(ABORT, 'refused'); END"
-        << "Le modèle hangar n'a pas été ajouté.";
+    QTest::newRow("last TEXTURE write") << "CREATE TRIGGER refuse BEFORE INSERT ON TEXTURE WHEN NEW.xname = "
+                                           "'HANGAR_1' BEGIN SELECT RAISE(ABORT, "
+                                           "'refused'); END"
+                                        << "La texture HANGAR_1 n'a pas été ajoutée.";
+    QTest::newRow("second MOD write") << "CREATE TRIGGER refuse BEFORE INSERT ON MOD WHEN (SELECT count(*) "
+                                         "FROM MOD WHERE name = 'hangar') = 1 "
+                                         "BEGIN SELECT RAISE(ABORT, 'refused'); END"
+                                      << "Le modèle hangar n'a pas été ajouté.";
 }
 
 // A failed write rolls the whole import back: the old rows stay as they were.
@@ -1147,7 +1207,8 @@ void TestCollada::failedWriteStoresNothing()
         if (a.what == QLatin1String("warning"))
             warnings << a.text;
     }
-    QCOMPARE(warnings, (QStringList{writeBox, "L'import de l'objet hangar a été annulé : rien n'a été enregistré."}));
+    QCOMPARE(warnings,
+             (QStringList{writeBox, "L'import de l'objet hangar a été annulé : rien n'a été enregistré."}));
 }
 
 // A name that is already a model asks first: No leaves it, Yes replaces it whole, its outline
@@ -1157,9 +1218,9 @@ void TestCollada::reimport()
     picture(QStringLiteral("tex.png"));
     const QString path = writeDocument(texturedCube());
     CCollada(QStringLiteral("hangar")).createModelFromCollada(path);
-    QVERIFY(TestSql::exec(f->m3d(),
-                          QStringLiteral("INSERT INTO MOD (name, Type, tsp, ntex, ftop, fbot, lod, nvtx, nind) "
-                                         "VALUES ('hangar', 1, 0, '', 0, 0, 255, 0, 0)")));
+    QVERIFY(TestSql::exec(
+        f->m3d(), QStringLiteral("INSERT INTO MOD (name, Type, tsp, ntex, ftop, fbot, lod, nvtx, nind) "
+                                 "VALUES ('hangar', 1, 0, '', 0, 0, 255, 0, 0)")));
     const QList<Row> before = modRows(f->m3d());
     QCOMPARE(before.size(), 2);
 
@@ -1169,7 +1230,8 @@ void TestCollada::reimport()
     const CPromptRecorder::Asked* question = f->prompts.last(QStringLiteral("question"));
     QVERIFY(question);
     QCOMPARE(question->title, QStringLiteral("Import Collada"));
-    QCOMPARE(question->text, QStringLiteral("Le modèle hangar existe déjà dans la base M3D.\nVoulez vous le remplacer ?"));
+    QCOMPARE(question->text,
+             QStringLiteral("Le modèle hangar existe déjà dans la base M3D.\nVoulez vous le remplacer ?"));
     QCOMPARE(question->defaultButton, QMessageBox::No);
     QCOMPARE(f->prompts.asked.size(), 1);
     QCOMPARE(modRows(f->m3d()).size(), 2);
@@ -1196,17 +1258,20 @@ void TestCollada::textureNameOfAnotherModel()
 {
     picture(QStringLiteral("tex.png"), Qt::red);
     CCollada(QStringLiteral("HANGAR")).createModelFromCollada(writeDocument(texturedCube(), "first.dae"));
-    const QByteArray firstPicture = TestSql::scalar(f->m3d(), QStringLiteral("SELECT tex FROM TEXTURE")).toByteArray();
+    const QByteArray firstPicture =
+        TestSql::scalar(f->m3d(), QStringLiteral("SELECT tex FROM TEXTURE")).toByteArray();
     picture(QStringLiteral("tex.png"), Qt::blue);
     f->prompts.asked.clear();
     CCollada(QStringLiteral("hangar")).createModelFromCollada(writeDocument(texturedCube()));
 
     QCOMPARE(modRows(f->m3d()).size(), 1);
-    QCOMPARE(TestSql::scalar(f->m3d(), QStringLiteral("SELECT tex FROM TEXTURE")).toByteArray(), firstPicture);
+    QCOMPARE(TestSql::scalar(f->m3d(), QStringLiteral("SELECT tex FROM TEXTURE")).toByteArray(),
+             firstPicture);
     QCOMPARE(f->prompts.count(QStringLiteral("information")), 0);
     QCOMPARE(f->prompts.last(QStringLiteral("warning"))->text,
-             QStringLiteral("La texture HANGAR_0 est déjà utilisée par le modèle HANGAR.\nChoisissez un autre nom pour "
-                            "l'objet hangar."));
+             QStringLiteral(
+                 "La texture HANGAR_0 est déjà utilisée par le modèle HANGAR.\nChoisissez un autre nom pour "
+                 "l'objet hangar."));
 }
 
 void TestCollada::textureNameTooLong()
