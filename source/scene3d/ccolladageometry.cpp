@@ -154,8 +154,8 @@ void CCollada::parseFloat_array(const QDomElement& e, const QString& sourceId)
     const QString text = e.text();
     QVector<float>& values = currentSource.values;
     values.clear();
-    // The count attribute reserves nothing beyond the numbers the text can hold.
-    values.reserve(int(std::min<qint64>(currentSource.count, text.size() / 2 + 1)));
+    // The count attribute reserves nothing beyond the numbers the text holds.
+    values.reserve(int(std::min<qint64>(currentSource.count, countPieces(text))));
     const qint64 keep = currentSource.count;
     const qint64 pieces = forEachPiece(text, [&values, keep](const QStringRef& piece, qint64 n) {
         if (n < keep)

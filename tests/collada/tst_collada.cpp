@@ -1111,10 +1111,10 @@ void TestCollada::hugeCountsAllocateNothing()
 {
     QDomDocument doc;
     QVERIFY(doc.setContent(
-        QStringLiteral("<source><float_array count=\"2147483647\">1 2 3</float_array></source>")));
+        QStringLiteral("<source><float_array count=\"2147483647\">1.5 2.5 3.5</float_array></source>")));
     CCollada reader(QStringLiteral("hangar"));
     reader.parseFloat_array(doc.documentElement().firstChildElement(), QStringLiteral("s"));
-    QCOMPARE(reader.currentSource.values, (QVector<float>{1, 2, 3}));
+    QCOMPARE(reader.currentSource.values, (QVector<float>{1.5f, 2.5f, 3.5f}));
     QVERIFY(reader.currentSource.values.capacity() <= 3);
 }
 
