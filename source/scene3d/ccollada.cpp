@@ -17,6 +17,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QXmlStreamReader>
 
 #include <cmath>
 
@@ -178,7 +179,10 @@ void CCollada::createModelFromCollada(QString fileName)
     QString error;
     int line = 0;
     int column = 0;
-    if (!document.setContent(&file, false, &error, &line, &column)) {
+    // The stream reader builds the tree faster than the SAX reader, and like it fetches no
+    // external entity and limits entity expansion.
+    QXmlStreamReader reader(&file);
+    if (!document.setContent(&reader, false, &error, &line, &column)) {
         CUserPrompt::warning(nullptr, tr("Import Collada"),
                              tr("Le fichier %1 n'est pas un document XML valide (ligne %2, colonne %3) :\n%4")
                                  .arg(fileName, QString::number(line), QString::number(column), error));

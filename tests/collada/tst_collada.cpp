@@ -1145,6 +1145,14 @@ void TestCollada::brokenFiles_data()
     QTest::newRow("malformed XML") << "<COLLADA><library_images></COLLADA>"
                                    << "Le fichier {file} n'est pas un document XML valide (ligne 1, colonne";
     QTest::newRow("missing file") << QString() << "Impossible d'ouvrir le fichier {file}.";
+    QString laughs = QStringLiteral("<!ENTITY a \"aaaaaaaaaa\">");
+    for (char e = 'b'; e <= 'i'; ++e)
+        laughs += QStringLiteral("<!ENTITY %1 \"%2\">")
+                      .arg(QLatin1Char(e))
+                      .arg(QStringLiteral("&%1;").arg(QLatin1Char(e - 1)).repeated(10));
+    QTest::newRow("entities that expand to a gigabyte")
+        << "<?xml version=\"1.0\"?>\n<!DOCTYPE COLLADA [" + laughs + "]>\n<COLLADA>&i;</COLLADA>"
+        << "Le fichier {file} n'est pas un document XML valide (ligne 3, colonne";
 }
 
 void TestCollada::brokenFiles()
