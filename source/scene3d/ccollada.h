@@ -162,7 +162,6 @@ private:
     // none.
     void noPart(const QString& reason);
 
-    QString m_fileName;
     QString m_folder;
     QHash<QString, QString> m_paths;
     QHash<QString, QImage> m_pictures;
