@@ -60,6 +60,7 @@ struct Setup
 };
 
 Setup* setup = nullptr;
+double importPeakRssMb = 0;
 using BestSeconds::record;
 
 double peakRssMb(int who)
@@ -303,8 +304,11 @@ void BM_Import(benchmark::State& state)
         state.SetIterationTime(seconds);
         record("import", seconds);
     }
+    // The benchmarks run in order: this is the peak of the large file's imports alone.
+    importPeakRssMb = peakRssMb(RUSAGE_SELF);
     state.counters["parts"] = parts;
     state.counters["file MB"] = setup->bigFileBytes / 1e6;
+    state.counters["peak RSS MB"] = importPeakRssMb;
     if (parts != kBlocks)
         state.SkipWithError("not every block was stored");
 }
@@ -417,8 +421,9 @@ int main(int argc, char** argv)
     }
     printRatioWithoutGoal("100 blocks sharing 10 pictures, with the picture cache", "shared pictures, cache",
                           "shared pictures, no cache", "without it");
-    std::printf("peak RSS: %.0f MB for this program (its imports), %.0f MB for the largest assimp run\n",
-                peakRssMb(RUSAGE_SELF), peakRssMb(RUSAGE_CHILDREN));
+    std::printf("peak RSS: %.0f MB after the 200,000-triangle imports, %.0f MB for the largest assimp run, "
+                "%.0f MB at the end (the imports without the picture cache keep a picture per part)\n",
+                importPeakRssMb, peakRssMb(RUSAGE_CHILDREN), peakRssMb(RUSAGE_SELF));
 
     setup = nullptr;
     BenchInstall::close(s->previousDir);
