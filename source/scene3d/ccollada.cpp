@@ -17,7 +17,6 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QXmlStreamReader>
 
 #include <cmath>
 
@@ -178,10 +177,8 @@ void CCollada::createModelFromCollada(QString fileName)
     QString error;
     int line = 0;
     int column = 0;
-    // Built from the stream reader, the tree takes a quarter of the memory it takes from the SAX
-    // reader; like it, the stream reader fetches no external entity and limits entity expansion.
-    QXmlStreamReader reader(&file);
-    if (!document.setContent(&reader, false, &error, &line, &column)) {
+    // Qt's reader fetches no external entity and limits entity expansion.
+    if (!document.setContent(&file, false, &error, &line, &column)) {
         CUserPrompt::warning(nullptr, tr("Import Collada"),
                              tr("Le fichier %1 n'est pas un document XML valide (ligne %2, colonne %3) :\n%4")
                                  .arg(fileName, QString::number(line), QString::number(column), error));

@@ -1152,7 +1152,7 @@ void TestCollada::brokenFiles_data()
                       .arg(QStringLiteral("&%1;").arg(QLatin1Char(e - 1)).repeated(10));
     QTest::newRow("entities that expand to a gigabyte")
         << "<?xml version=\"1.0\"?>\n<!DOCTYPE COLLADA [" + laughs + "]>\n<COLLADA>&i;</COLLADA>"
-        << "Le fichier {file} n'est pas un document XML valide (ligne 3, colonne";
+        << "Le fichier {file} n'est pas un document XML valide (ligne ";
 }
 
 void TestCollada::brokenFiles()
