@@ -6,7 +6,11 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 
 packages=(build-essential cmake qtbase5-dev libqt5sql5-sqlite libqt5opengl5-dev libqt5webkit5-dev
           qttools5-dev-tools qttools5-dev qttranslations5-l10n xvfb xauth libgl1-mesa-dri sqlite3
-          libbenchmark-dev)
+          libbenchmark-dev
+          # TGA pictures, which textured models from common exporters carry.
+          qt5-image-formats-plugins
+          # assimp, the floor of the Collada import's benchmark; it is not part of the program.
+          assimp-utils)
 missing=()
 # Node.js may come from elsewhere than Debian; only ask for Debian's when there is none at all.
 command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)

@@ -32,6 +32,103 @@ No file was written.</translation>
     </message>
 </context>
 <context>
+    <name>CCollada</name>
+    <message>
+        <source>Le nom &quot;%1&quot; n&apos;est pas accepté : il faut de 1 à %2 caractères, sans /, \, : ni caractère de contrôle.</source>
+        <translation>The name &quot;%1&quot; is not accepted: it needs 1 to %2 characters, without /, \, : or control characters.</translation>
+    </message>
+    <message>
+        <source>Import Collada</source>
+        <translation>Collada import</translation>
+    </message>
+    <message>
+        <source>Le nom %1 est trop long : le nom de texture %2 dépasse 32 caractères.</source>
+        <translation>The name %1 is too long: the texture name %2 exceeds 32 characters.</translation>
+    </message>
+    <message>
+        <source>La texture %1 est déjà utilisée par le modèle %2.
+Choisissez un autre nom pour l&apos;objet %3.</source>
+        <translation>The texture %1 is already used by the model %2.
+Choose another name for the object %3.</translation>
+    </message>
+    <message>
+        <source>Le modèle %1 existe déjà dans la base M3D.
+Voulez vous le remplacer ?</source>
+        <translation>The model %1 already exists in the M3D database.
+Do you want to replace it?</translation>
+    </message>
+    <message>
+        <source>Impossible d&apos;ouvrir le fichier %1.</source>
+        <translation>Cannot open the file %1.</translation>
+    </message>
+    <message>
+        <source>Le fichier %1 n&apos;est pas un document XML valide (ligne %2, colonne %3) :
+%4</source>
+        <translation>The file %1 is not a valid XML document (line %2, column %3):
+%4</translation>
+    </message>
+    <message>
+        <source>Le fichier %1 n&apos;est pas un document Collada : son élément racine est &quot;%2&quot;.</source>
+        <translation>The file %1 is not a Collada document: its root element is &quot;%2&quot;.</translation>
+    </message>
+    <message>
+        <source>L&apos;import de l&apos;objet %1 a été annulé : rien n&apos;a été enregistré.</source>
+        <translation>The import of the object %1 was cancelled: nothing was stored.</translation>
+    </message>
+    <message>
+        <source>Le fichier %1 ne contient que des maillages en polygones (polylist, polygons), que l&apos;import ne lit pas : aucun objet n&apos;a été créé.
+Exportez le modèle en triangles.</source>
+        <translation>The file %1 holds only polygon meshes (polylist, polygons), which the import does not read: no object was created.
+Export the model as triangles.</translation>
+    </message>
+    <message>
+        <source>Le fichier %1 ne contient aucune partie à importer : aucun objet n&apos;a été créé.
+%2</source>
+        <translation>The file %1 holds no part to import: no object was created.
+%2</translation>
+    </message>
+    <message>
+        <source>Import terminé pour l&apos;objet %1
+ - %2 sous objets
+ - %3 images</source>
+        <translation>Import finished for the object %1
+ - %2 sub-objects
+ - %3 images</translation>
+    </message>
+    <message>
+        <source>Erreur d&apos;ajout de texture</source>
+        <translation>Texture not added</translation>
+    </message>
+    <message>
+        <source>La texture %1 n&apos;a pas été ajoutée.</source>
+        <translation>The texture %1 has not been added.</translation>
+    </message>
+    <message>
+        <source>Le maillage &quot;%1&quot; n&apos;a aucun bloc triangles, seul type de maillage que l&apos;import lit.</source>
+        <translation>The mesh &quot;%1&quot; has no triangles block, the only kind of mesh the import reads.</translation>
+    </message>
+    <message>
+        <source>Le bloc triangles du matériau &quot;%1&quot; a un décalage négatif.</source>
+        <translation>The triangles block of the material &quot;%1&quot; has a negative offset.</translation>
+    </message>
+    <message>
+        <source>Le bloc triangles du matériau &quot;%1&quot; n&apos;a pas de table %2.</source>
+        <translation>The triangles block of the material &quot;%1&quot; has no %2 table.</translation>
+    </message>
+    <message>
+        <source>Le bloc triangles du matériau &quot;%1&quot; ne contient aucun triangle entier.</source>
+        <translation>The triangles block of the material &quot;%1&quot; holds no whole triangle.</translation>
+    </message>
+    <message>
+        <source>Le matériau &quot;%1&quot; ne mène à aucune image.</source>
+        <translation>The material &quot;%1&quot; leads to no picture.</translation>
+    </message>
+    <message>
+        <source>L&apos;image &quot;%1&quot; du matériau &quot;%2&quot; ne se charge pas.</source>
+        <translation>The picture &quot;%1&quot; of the material &quot;%2&quot; does not load.</translation>
+    </message>
+</context>
+<context>
     <name>CCsvImport</name>
     <message>
         <source>Erreur CSV</source>
@@ -970,6 +1067,22 @@ The geometry of %2 is not valid.</translation>
 </context>
 <context>
     <name>MainWindow</name>
+    <message>
+        <source>Ouvrir fichier Collada</source>
+        <translation>Open Collada file</translation>
+    </message>
+    <message>
+        <source>Fichier Collada (*.dae)</source>
+        <translation>Collada file (*.dae)</translation>
+    </message>
+    <message>
+        <source>Import Collada</source>
+        <translation>Collada import</translation>
+    </message>
+    <message>
+        <source>Nom à donner à l&apos;objet</source>
+        <translation>Name to give the object</translation>
+    </message>
     <message>
         <source>AeroVantor - Création de scènes</source>
         <translation>AeroVantor - Scenery creation</translation>

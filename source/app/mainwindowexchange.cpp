@@ -1,9 +1,11 @@
 // The buttons of the CSV exchange: the import, and the exports of the navaids, the waypoints, the
 // open 3D project and one 3D model. The work itself is CIODataBase's; each press gets its own.
+// Beside them, the import of a 3D model from a Collada file, whose work is CCollada's.
 
 #include "mainwindow.h"
 
 #include "cairport.h"
+#include "ccollada.h"
 #include "cdialog3dobj.h"
 #include "ciodatabase.h"
 #include "cscenery3d.h"
@@ -14,6 +16,7 @@
 
 #include <QDataWidgetMapper>
 #include <QDate>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQueryModel>
 #include <QSqlRelationalTableModel>
@@ -59,6 +62,41 @@ void MainWindow::on_btn3DProjectImport_clicked()
         sceneListModel->setQuery(QStringLiteral("SELECT DISTINCT scene FROM FNM ORDER BY scene"),
                                  QSqlDatabase::database(settings->connOBJ));
     }
+}
+
+namespace {
+
+// The folder of the last Collada file imported while the program runs.
+QString& lastColladaFolder()
+{
+    static QString folder;
+    return folder;
+}
+
+} // namespace
+
+void MainWindow::on_btnDAEObjectImport_clicked()
+{
+    // The models' own folder where it exists, else where the user took the last file from.
+    QString start = QStringLiteral("G:/Qt/Collada/Model/");
+    if (!QFileInfo(start).isDir())
+        start = lastColladaFolder().isEmpty() ? settings->dirWork.path() : lastColladaFolder();
+    const QString fileName =
+        CUserPrompt::openFileName(this, tr("Ouvrir fichier Collada"), start, tr("Fichier Collada (*.dae)"));
+    if (fileName.isEmpty())
+        return;
+    QString name;
+    if (!CUserPrompt::text(this, tr("Import Collada"), tr("Nom à donner à l'objet"),
+                           CCollada::proposedName(fileName), &name) ||
+        name.isEmpty())
+        return;
+    // The name becomes the model's and, upper-cased, its textures' names, as typed.
+    if (!CCollada::isAcceptedName(name)) {
+        CUserPrompt::warning(nullptr, tr("Import Collada"), CCollada::nameRefusal(name));
+        return;
+    }
+    lastColladaFolder() = QFileInfo(fileName).absolutePath();
+    CCollada(name).createModelFromCollada(fileName);
 }
 
 void MainWindow::on_btnExportAllNAV_clicked()

@@ -4,7 +4,6 @@
 #include "cuserprompt.h"
 #include "sqlmgr.h"
 
-#include <QDataStream>
 #include <QDebug>
 #include <QFileInfo>
 #include <QImageReader>
@@ -36,15 +35,15 @@ template <typename T> QVector<T> copyBlob(const QByteArray& blob, qint64 count)
     return out;
 }
 
-// The stream the stored blobs are written with: little-endian, floats in single precision.
+// The stored blobs: the values little-endian, floats in single precision, one copy of the whole
+// array (a large imported part holds millions of values).
 template <typename T> QByteArray littleEndianBlob(const T* values, qint64 count)
 {
-    QByteArray blob;
-    QDataStream s(&blob, QIODevice::WriteOnly);
-    s.setByteOrder(QDataStream::LittleEndian);
-    s.setFloatingPointPrecision(QDataStream::SinglePrecision);
-    for (qint64 i = 0; i < count; ++i)
-        s << values[i];
+    static_assert(sizeof(T) == 4, "the blobs hold 32-bit values");
+    if (count <= 0)
+        return QByteArray();
+    QByteArray blob(static_cast<int>(count * 4), Qt::Uninitialized);
+    qToLittleEndian<T>(values, count, blob.data());
     return blob;
 }
 

@@ -1,4 +1,4 @@
-// The main window's slots of the 3D projects, the objects' property panel and the model import.
+// The main window's slots of the 3D projects and the objects' property panel.
 #include "mainwindow.h"
 
 #include "ui_mainwindow.h"
@@ -28,8 +28,6 @@ void MainWindow::on_btn3DProjectSave_clicked() {}
 void MainWindow::on_btn3DProjectDelete_clicked() {}
 
 void MainWindow::on_btn3DCloseProject_clicked() {}
-
-void MainWindow::on_btnDAEObjectImport_clicked() {}
 
 void MainWindow::on_btnAcceptTranslate_clicked() {}
 
