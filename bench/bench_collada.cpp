@@ -9,6 +9,7 @@
 // program says so.
 
 #include "benchinstall.h"
+#include "benchmain.h"
 #include "bestseconds.h"
 #include "ccollada.h"
 #include "csceneryglobalvar.h"
@@ -393,10 +394,9 @@ void printRatioWithoutGoal(const char* what, const std::string& ours, const std:
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    BenchMain::offscreenUnlessSet();
     QApplication app(argc, argv);
-    qSetMessagePattern(QStringLiteral("%{if-warning}%{message}%{endif}%{if-critical}%{message}%{endif}"));
+    BenchMain::quietDiagnostics();
     YesPrompt yes;
     CUserPrompt::setHandler(&yes);
     auto s = std::make_unique<Setup>();
@@ -405,11 +405,8 @@ int main(int argc, char** argv)
     if (!s->ok)
         std::fprintf(stderr, "setup failed: %s\n", qPrintable(s->error));
 
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    if (!BenchMain::runSelected(&argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
 
     std::printf("\nBest of each, %d triangles in %d blocks, a file of %.1f MB:\n",
                 kBlocks * kTrianglesPerBlock, kBlocks, s->bigFileBytes / 1e6);

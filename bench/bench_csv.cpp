@@ -2,6 +2,7 @@
 // same schema: importing the exchange file against ".import" of a plain CSV of those rows, and the
 // waypoint export against sqlite3's own CSV output of the table. The ratios come last.
 
+#include "benchmain.h"
 #include "bestseconds.h"
 #include "cdemoinstall.h"
 #include "cglobalvar.h"
@@ -235,18 +236,14 @@ BENCHMARK(BM_ExportSqliteFloor)->UseManualTime()->Unit(benchmark::kMillisecond)-
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    // The import and the export write their progress to the debug output; keep the table readable.
-    qSetMessagePattern(QStringLiteral("%{if-warning}%{message}%{endif}%{if-critical}%{message}%{endif}"));
+    BenchMain::quietDiagnostics();
     YesPrompt yes;
     CUserPrompt::setHandler(&yes);
     auto s = std::make_unique<Setup>();
     s->ok = prepare(*s);
     setup = s.get();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    if (!BenchMain::runSelected(&argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
     std::printf("\nBest of each, %d waypoint rows:\n", kRows);
     printRatio("import", "import", "import floor", "for sqlite3", 2);
     printRatio("export", "export", "export floor", "for sqlite3", 2);

@@ -10,6 +10,7 @@
 // The ratios come last.
 
 #include "benchinstall.h"
+#include "benchmain.h"
 #include "bestseconds.h"
 #include "cdemoinstall.h"
 #include "cmodel3d.h"
@@ -462,9 +463,9 @@ BENCHMARK(BM_UnionFootprint)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    BenchMain::offscreenUnlessSet();
     QApplication app(argc, argv);
-    qSetMessagePattern(QStringLiteral("%{if-warning}%{message}%{endif}%{if-critical}%{message}%{endif}"));
+    BenchMain::quietDiagnostics();
     YesPrompt yes;
     CUserPrompt::setHandler(&yes);
     auto s = std::make_unique<Setup>();
@@ -472,11 +473,8 @@ int main(int argc, char** argv)
     if (!s->ok)
         std::fprintf(stderr, "setup failed: %s\n", qPrintable(s->error));
     setup = s.get();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    if (!BenchMain::runSelected(&argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
     std::printf("\nBest of each, %d objects over %d models, %d MOD rows:\n", kObjects, kModels, kModRows);
     printRatio("load until LoadScene", "load", "load floor", "for the serial floor", 1.0);
     std::printf("peak threads during the load: %d above the threads before it (pool maximum %d)\n",

@@ -13,6 +13,7 @@
 // The ratios come last.
 
 #include "benchinstall.h"
+#include "benchmain.h"
 #include "bestseconds.h"
 #include "cairport.h"
 #include "cdemoinstall.h"
@@ -693,11 +694,9 @@ BENCHMARK(BM_PanFloor)->UseManualTime()->Unit(benchmark::kMillisecond)->Iteratio
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    BenchMain::offscreenUnlessSet();
     QApplication app(argc, argv);
-    // The reader and the compile report to the debug output; keep the table readable.
-    qSetMessagePattern(QStringLiteral("%{if-warning}%{message}%{endif}%{if-critical}%{message}%{endif}"));
+    BenchMain::quietDiagnostics();
     YesPrompt yes;
     CUserPrompt::setHandler(&yes);
     auto s = std::make_unique<Setup>();
@@ -706,11 +705,8 @@ int main(int argc, char** argv)
     if (!s->ok)
         std::fprintf(stderr, "setup failed: %s\n", qPrintable(s->error));
 
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    if (!BenchMain::runSelected(&argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
 
     std::printf("\nBest of each, %d nodes, %d edges, %d aprons, %d signs:\n", kCounts.nodes, kCounts.edges,
                 kCounts.aprons, kCounts.signs);

@@ -7,6 +7,7 @@
 //   taken from the items, drawn with one QPainter in the same order with the same pens and brushes.
 // The ratios come last.
 
+#include "benchmain.h"
 #include "bestseconds.h"
 #include "capron.h"
 #include "cdemoplan.h"
@@ -265,8 +266,7 @@ BENCHMARK(BM_FrameFloor)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    BenchMain::offscreenUnlessSet();
     QApplication app(argc, argv);
     auto s = std::make_unique<Setup>();
     if (!s->dir.isValid()) {
@@ -285,11 +285,8 @@ int main(int argc, char** argv)
     buildAt(10);
     s->source = s->scene->itemsBoundingRect();
 
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    if (!BenchMain::runSelected(&argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
 
     std::printf("\nBest of each, %d nodes, %d edges, %d aprons, %d signs:\n", kCounts.nodes, kCounts.edges,
                 kCounts.aprons, kCounts.signs);

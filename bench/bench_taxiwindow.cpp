@@ -9,6 +9,7 @@
 // The ratios come last.
 
 #include "benchinstall.h"
+#include "benchmain.h"
 #include "bestseconds.h"
 #include "cairport.h"
 #include "cdemoinstall.h"
@@ -375,10 +376,9 @@ BENCHMARK(BM_DragFloor)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterati
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    BenchMain::offscreenUnlessSet();
     QApplication app(argc, argv);
-    qSetMessagePattern(QStringLiteral("%{if-warning}%{message}%{endif}%{if-critical}%{message}%{endif}"));
+    BenchMain::quietDiagnostics();
     YesPrompt yes;
     CUserPrompt::setHandler(&yes);
     auto s = std::make_unique<Setup>();
@@ -387,11 +387,8 @@ int main(int argc, char** argv)
     if (!s->ok)
         std::fprintf(stderr, "setup failed: %s\n", qPrintable(s->error));
 
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    if (!BenchMain::runSelected(&argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
 
     std::printf("\nBest of each, %d stored triangles, a node of degree %d:\n", kTriangles, kDegree);
     printRatio("read-back, time", "read-back", "read-back floor", "for bare polygon items", 2);
