@@ -2,7 +2,29 @@
 
 #include "cobject3d.h"
 #include "csceneryglobalvar.h"
+#include "planprojection.h"
 #include "ui_cview3dprop.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+#include <cmath>
+
+namespace {
+
+constexpr double kFullTurnArcsec = 1296000.0;
+
+// Longitudes in [0, 1296000] arc-seconds, as the panel's box takes them.
+double wrapLongitude(double lonS)
+{
+    while (lonS > kFullTurnArcsec)
+        lonS -= kFullTurnArcsec;
+    while (lonS < 0)
+        lonS += kFullTurnArcsec;
+    return lonS;
+}
+
+} // namespace
 
 CView3DProp::CView3DProp(QWidget* parent)
     : QWidget(parent), settings(CSceneryGlobalVar::instance()), ui(new Ui::CView3DProp)
@@ -22,7 +44,52 @@ void CView3DProp::setItem(CObject3D* shown)
     loadModels(shown);
 }
 
-void CView3DProp::updateView() {}
+void CView3DProp::updateView()
+{
+    CObject3D* shown = object.data();
+    if (!shown)
+        return;
+    ui->leTile->setText(QString::number(shown->qgt));
+    ui->edName->setText(shown->markerName);
+    ui->edObjName->setText(shown->name);
+    ui->edObjDesc->setText(shown->desc);
+    ui->edObjmDay->setText(shown->mday);
+    ui->edObjnDay->setText(shown->nday);
+
+    double heading = shown->yori;
+    if (std::isfinite(heading)) {
+        while (heading < 0)
+            heading += 360.0;
+        while (heading >= 360.0)
+            heading -= 360.0;
+    } else {
+        heading = 0;
+    }
+    shown->yori = heading;
+    // The boxes' signals stay live: a slider drag reaches the project through the spin box.
+    ui->spinHeading->setValue(heading);
+    ui->hsHeading->setValue(static_cast<int>(heading));
+
+    QSqlQuery query(QSqlDatabase::database(settings->connM3D));
+    query.prepare(QStringLiteral("SELECT * FROM SCN WHERE key=?"));
+    query.addBindValue(shown->modelType);
+    if (query.exec() && query.next())
+        ui->edType3D->setText(QStringLiteral("%1\n-> %2").arg(query.value(1).toString(), query.value(2).toString()));
+    else
+        ui->edType3D->clear(); // the previous object's category is not this one's
+
+    double latS = shown->lat;
+    double lonS = shown->lon;
+    if (shown->usePosition) {
+        const QPointF lonLat = sceneToLatLon(shown->pos());
+        latS = lonLat.y();
+        lonS = lonLat.x();
+    }
+    ui->edLat->setText(settings->latitudeToDms(latS, true));
+    ui->edLon->setText(settings->longitudeToDms(wrapLongitude(lonS), true));
+    ui->sbLat->setValue(shown->lat);
+    ui->sbLon->setValue(wrapLongitude(shown->lon));
+}
 
 void CView3DProp::loadModels(CObject3D*) {}
 
