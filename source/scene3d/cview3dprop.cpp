@@ -1,10 +1,16 @@
 #include "cview3dprop.h"
 
+#include "cdialog3dobj.h"
+#include "cglwidget.h"
+#include "cmodel3d.h"
 #include "cobject3d.h"
 #include "csceneryglobalvar.h"
+#include "cuserprompt.h"
 #include "planprojection.h"
+#include "ui_cdialog3dobj.h"
 #include "ui_cview3dprop.h"
 
+#include <QSignalBlocker>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
@@ -34,6 +40,9 @@ CView3DProp::CView3DProp(QWidget* parent)
 
 CView3DProp::~CView3DProp()
 {
+    // The preview's parts are the panel's.
+    qDeleteAll(ui->viewOpenGL->parts);
+    ui->viewOpenGL->parts.clear();
     delete ui;
 }
 
@@ -91,7 +100,23 @@ void CView3DProp::updateView()
     ui->sbLon->setValue(wrapLongitude(shown->lon));
 }
 
-void CView3DProp::loadModels(CObject3D*) {}
+void CView3DProp::loadModels(CObject3D* shown)
+{
+    CGLWidget* preview = ui->viewOpenGL;
+    qDeleteAll(preview->parts);
+    preview->parts.clear();
+    if (shown) {
+        QSqlQuery query(QSqlDatabase::database(settings->connM3D));
+        query.prepare(QStringLiteral("SELECT rowid FROM MOD where name=? AND lod=0 ORDER BY rowid;"));
+        query.addBindValue(shown->mday);
+        if (query.exec()) {
+            while (query.next())
+                preview->parts << new CModel3D(query.value(0).toInt());
+        }
+    }
+    // Without a part the preview shows its placeholder.
+    preview->updateGL();
+}
 
 void CView3DProp::setHeading(double heading)
 {
@@ -137,4 +162,17 @@ void CView3DProp::on_cbL1_toggled(bool checked)
         setPositionStep(0.01);
 }
 
-void CView3DProp::on_pbChg3DType_clicked() {}
+void CView3DProp::on_pbChg3DType_clicked()
+{
+    // The chooser is opened for its category table; what it returns does not change the object.
+    CDialog3DObj dialog;
+    const QString day = ui->edObjmDay->text();
+    {
+        // The list is filtered once, by the chooser's own search, even for an empty name.
+        const QSignalBlocker quiet(dialog.ui->edSearch3D);
+        dialog.ui->edSearch3D->setText(day);
+    }
+    QMetaObject::invokeMethod(&dialog, "on_edSearch3D_textChanged", Qt::DirectConnection, Q_ARG(QString, day));
+    dialog.ui->type3DView->setVisible(true);
+    CUserPrompt::exec(&dialog);
+}
