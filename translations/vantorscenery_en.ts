@@ -152,6 +152,40 @@ Do you want to go on?</translation>
         <source>Dialog</source>
         <translation>Dialog</translation>
     </message>
+    <message>
+        <source>Nom de l&apos;objet 3D de jour</source>
+        <translation>Day 3D object name</translation>
+    </message>
+    <message>
+        <source>objet de nuit</source>
+        <translation>night object</translation>
+    </message>
+    <message>
+        <source>Texture</source>
+        <translation>Texture</translation>
+    </message>
+    <message>
+        <source>Enregistre texture</source>
+        <translation>Save texture</translation>
+    </message>
+    <message>
+        <source>Voir Type 3D</source>
+        <translation>Show 3D type</translation>
+    </message>
+    <message>
+        <source>Enregistrer l&apos;image</source>
+        <translation>Save the image</translation>
+    </message>
+    <message>
+        <source>Le fichier %1 existe déjà.
+Voulez vous le remplacer ?</source>
+        <translation>The file %1 already exists.
+Do you want to replace it?</translation>
+    </message>
+    <message>
+        <source>L&apos;image n&apos;a pas pu être enregistrée dans %1.</source>
+        <translation>The image could not be saved to %1.</translation>
+    </message>
 </context>
 <context>
     <name>CDialogLatLon</name>
