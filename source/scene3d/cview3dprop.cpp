@@ -172,7 +172,7 @@ void CView3DProp::on_pbChg3DType_clicked()
         const QSignalBlocker quiet(dialog.ui->edSearch3D);
         dialog.ui->edSearch3D->setText(day);
     }
-    QMetaObject::invokeMethod(&dialog, "on_edSearch3D_textChanged", Qt::DirectConnection, Q_ARG(QString, day));
+    dialog.on_edSearch3D_textChanged(day);
     dialog.ui->type3DView->setVisible(true);
     CUserPrompt::exec(&dialog);
 }
