@@ -660,10 +660,13 @@ bool CDemoInstall::create(const QString& dirPath, const Sources& sources, Report
     if (sources.models &&
         (!withDatabase(
              root + QStringLiteral("/SQL/") + defaultFileName(QStringLiteral("M3D")),
-             [&](QSqlDatabase& db) { return addDemoModels(db.connectionName(), &r.models, &r.error); }, &r.error) ||
+             [&](QSqlDatabase& db) { return addDemoModels(db.connectionName(), &r.models, &r.error); },
+             &r.error) ||
          !withDatabase(
              root + QStringLiteral("/SQL/") + defaultFileName(QStringLiteral("OBJ")),
-             [&](QSqlDatabase& db) { return addDemoProject(db.connectionName(), &r.projectObjects, &r.error); },
+             [&](QSqlDatabase& db) {
+                 return addDemoProject(db.connectionName(), &r.projectObjects, &r.error);
+             },
              &r.error)))
         return false;
 
@@ -909,9 +912,13 @@ QList<DemoModel> demoModels()
     return {
         {"BOX.OBJ", 1, {textured(box(8, 8, 5), "DEMO_WALL.PNG")}},
         {"BLOCK.OBJ", 1, {textured(box(12, 10, 18), "DEMO_WALL.PNG")}},
-        {"HANGAR.OBJ", 2,
-         {textured(box(40, 30, 10, 0, false), "DEMO_SHEET.PNG"), textured(gableRoof(40, 30, 10, 6), "DEMO_ROOF.PNG")}},
-        {"TREE.OBJ", 3, {textured(box(1, 1, 3), "DEMO_BARK.PNG"), textured(pyramid(6, 2, 9), "DEMO_LEAVES.PNG")}},
+        {"HANGAR.OBJ",
+         2,
+         {textured(box(40, 30, 10, 0, false), "DEMO_SHEET.PNG"),
+          textured(gableRoof(40, 30, 10, 6), "DEMO_ROOF.PNG")}},
+        {"TREE.OBJ",
+         3,
+         {textured(box(1, 1, 3), "DEMO_BARK.PNG"), textured(pyramid(6, 2, 9), "DEMO_LEAVES.PNG")}},
     };
 }
 
@@ -971,7 +978,8 @@ bool CDemoInstall::addDemoModels(const QString& m3dConnection, int* models, QStr
     }
     for (const DemoTexture& texture : demoTextures()) {
         const QString day = QLatin1String(texture.xname) + QStringLiteral(".PNG");
-        if (!writeTexture(m3dConnection, day, picture(texture.base, texture.detail, texture.pattern, false), error) ||
+        if (!writeTexture(m3dConnection, day, picture(texture.base, texture.detail, texture.pattern, false),
+                          error) ||
             !writeTexture(m3dConnection, nightTexture(day),
                           picture(texture.base, texture.detail, texture.pattern, true), error))
             return false;
@@ -984,7 +992,8 @@ bool CDemoInstall::addDemoModels(const QString& m3dConnection, int* models, QStr
             return false;
         for (Part& part : model.parts)
             part.ntex = nightTexture(part.ntex);
-        if (!writeModel(m3dConnection, CIODataBase::nightModelName(QLatin1String(model.name)), model.parts, error))
+        if (!writeModel(m3dConnection, CIODataBase::nightModelName(QLatin1String(model.name)), model.parts,
+                        error))
             return false;
         written += 2;
     }
@@ -1003,9 +1012,9 @@ bool CDemoInstall::addDemoProject(const QString& objConnection, int* objects, QS
         double lonD;
         double heading;
     } placed[] = {
-        {"HANGAR.OBJ", 49.01420, 2.53300, 80},  {"HANGAR.OBJ", 49.01420, 2.53380, 80},
-        {"BLOCK.OBJ", 49.01380, 2.53200, 80},   {"BOX.OBJ", 49.01370, 2.53250, 35},
-        {"TREE.OBJ", 49.01350, 2.53150, 0},     {"TREE.OBJ", 49.01345, 2.53175, 0},
+        {"HANGAR.OBJ", 49.01420, 2.53300, 80}, {"HANGAR.OBJ", 49.01420, 2.53380, 80},
+        {"BLOCK.OBJ", 49.01380, 2.53200, 80},  {"BOX.OBJ", 49.01370, 2.53250, 35},
+        {"TREE.OBJ", 49.01350, 2.53150, 0},    {"TREE.OBJ", 49.01345, 2.53175, 0},
         {"TREE.OBJ", 49.01340, 2.53200, 0},
     };
     constexpr double kKeysPerArcsec = 828.5044938271604; // 2^30 / 1296000
@@ -1021,7 +1030,8 @@ bool CDemoInstall::addDemoProject(const QString& objConnection, int* objects, QS
         row.yori = object.heading;
         row.xk = static_cast<int>(row.lonS * kKeysPerArcsec);
         row.yk = static_cast<int>(row.latS * kKeysPerArcsec);
-        row.qgt = globe.GetVerticalQgtNumber(row.latS) + ((static_cast<int>(row.lonS / kGlobeColumnArcsec) & 0x1ff) << 16);
+        row.qgt = globe.GetVerticalQgtNumber(row.latS) +
+                  ((static_cast<int>(row.lonS / kGlobeColumnArcsec) & 0x1ff) << 16);
         rows << row;
     }
     if (!writeProject(objConnection, demoProjectName(), {1000}, rows, error))

@@ -90,7 +90,8 @@ int main(int argc, char* argv[])
         "Installation created in %s: %d airports, %d runways, %d countries, %d navaids, %d waypoints, "
         "%d 3D models, a 3D project of %d objects; working directory %s\n",
         qPrintable(QDir(dir).absolutePath()), report.airports, report.runways, report.countries,
-        report.navaids, report.waypoints, report.models, report.projectObjects, qPrintable(CDemoInstall::workDir(dir)));
+        report.navaids, report.waypoints, report.models, report.projectObjects,
+        qPrintable(CDemoInstall::workDir(dir)));
     reportSettings(report.wroteFirstStart, dir);
     return 0;
 }

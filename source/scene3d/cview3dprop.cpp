@@ -83,7 +83,8 @@ void CView3DProp::updateView()
     query.prepare(QStringLiteral("SELECT * FROM SCN WHERE key=?"));
     query.addBindValue(shown->modelType);
     if (query.exec() && query.next())
-        ui->edType3D->setText(QStringLiteral("%1\n-> %2").arg(query.value(1).toString(), query.value(2).toString()));
+        ui->edType3D->setText(
+            QStringLiteral("%1\n-> %2").arg(query.value(1).toString(), query.value(2).toString()));
     else
         ui->edType3D->clear(); // the previous object's category is not this one's
 

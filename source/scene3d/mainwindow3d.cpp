@@ -77,7 +77,8 @@ void MainWindow::hideRemovedObjectRows()
     // The model marks a row it will delete at the next save with "!" in its vertical header.
     const CObjTableModel* rows = scenery3D->objModel;
     for (int row = 0; row < rows->rowCount(); ++row)
-        ui->lv3DSceneDetail->setRowHidden(row, rows->headerData(row, Qt::Vertical).toString() == QLatin1String("!"));
+        ui->lv3DSceneDetail->setRowHidden(row, rows->headerData(row, Qt::Vertical).toString() ==
+                                                   QLatin1String("!"));
 }
 
 void MainWindow::loadScene(const QString& name)
@@ -180,9 +181,10 @@ void MainWindow::refreshSceneList()
 
 void MainWindow::update3DSaveStyle()
 {
-    ui->btn3DProjectSave->setStyleSheet(scenery3D && scenery3D->modified
-                                            ? QStringLiteral("QToolButton {background-color: rgb(255, 118, 108)}")
-                                            : QStringLiteral("QToolButton {}"));
+    ui->btn3DProjectSave->setStyleSheet(
+        scenery3D && scenery3D->modified
+            ? QStringLiteral("QToolButton {background-color: rgb(255, 118, 108)}")
+            : QStringLiteral("QToolButton {}"));
 }
 
 // ---- Project commands ----
@@ -194,7 +196,8 @@ void MainWindow::on_lv3DSceneList_doubleClicked(const QModelIndex& index)
 
     // A project is named after its airport: the ICAO code leads its file-name part.
     QString fileName = name;
-    const int separator = std::max(fileName.lastIndexOf(QLatin1Char('/')), fileName.lastIndexOf(QLatin1Char('\\')));
+    const int separator =
+        std::max(fileName.lastIndexOf(QLatin1Char('/')), fileName.lastIndexOf(QLatin1Char('\\')));
     if (separator >= 0)
         fileName = fileName.mid(separator + 1);
     const QString icao = fileName.left(4);
@@ -228,12 +231,14 @@ void MainWindow::on_btn3DProjectNew_clicked()
     const QString name = answer.toUpper();
     if (name.isEmpty())
         return;
-    if (name.trimmed().isEmpty() || name.size() > kMaxProjectName || !CIODataBase::isSafePathComponent(name)) {
-        CUserPrompt::warning(this, tr("Ouvrir un nouveau projet"),
-                             tr("Le nom \"%1\" n'est pas accepté : il faut de 1 à %2 caractères, sans /, \\, : "
-                                "ni caractère de contrôle.")
-                                 .arg(name)
-                                 .arg(kMaxProjectName));
+    if (name.trimmed().isEmpty() || name.size() > kMaxProjectName ||
+        !CIODataBase::isSafePathComponent(name)) {
+        CUserPrompt::warning(
+            this, tr("Ouvrir un nouveau projet"),
+            tr("Le nom \"%1\" n'est pas accepté : il faut de 1 à %2 caractères, sans /, \\, : "
+               "ni caractère de contrôle.")
+                .arg(name)
+                .arg(kMaxProjectName));
         return;
     }
     if (projectExists(name))
@@ -275,14 +280,16 @@ void MainWindow::on_btn3DProjectSave_clicked()
 {
     if (!scenery3D)
         return;
-    if (CUserPrompt::question(this, tr("Enregistrer le projet"), tr("Souhaitez vous enregistrer le projet en cours ?"),
+    if (CUserPrompt::question(this, tr("Enregistrer le projet"),
+                              tr("Souhaitez vous enregistrer le projet en cours ?"),
                               QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
     if (!scenery3D->saveScenery()) {
         showSceneSaveError();
         return;
     }
-    CUserPrompt::information(nullptr, tr("Enregistrer le projet"), tr("Le projet 3D en cours a été mis à jour."));
+    CUserPrompt::information(nullptr, tr("Enregistrer le projet"),
+                             tr("Le projet 3D en cours a été mis à jour."));
 }
 
 void MainWindow::on_btn3DCloseProject_clicked()
@@ -307,7 +314,8 @@ void MainWindow::on_btn3DProjectDelete_clicked()
     if (!scenery3D)
         return;
     const QString name = scenery3D->sceneName;
-    if (CUserPrompt::question(this, QStringLiteral("Attention"), tr("Etes vous sur d'effacer le projet %1 ?\n").arg(name),
+    if (CUserPrompt::question(this, QStringLiteral("Attention"),
+                              tr("Etes vous sur d'effacer le projet %1 ?\n").arg(name),
                               QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
 
@@ -462,10 +470,10 @@ void MainWindow::on_btnAcceptTranslate_clicked()
 
 void MainWindow::on_btnResetTranslate_clicked()
 {
-    if (CUserPrompt::question(
-            this, QStringLiteral("Attention"),
-            tr("Souhaitez vous annuler toutes les modifications non enregistrées du projet 3D et de l'aéroport ?"),
-            QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+    if (CUserPrompt::question(this, QStringLiteral("Attention"),
+                              tr("Souhaitez vous annuler toutes les modifications non enregistrées du projet "
+                                 "3D et de l'aéroport ?"),
+                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
         return;
     if (scenery3D)
         scenery3D->revertScenery();

@@ -595,14 +595,17 @@ void TestDemo::modelsAndProject()
         QVERIFY2(parts > 0, qPrintable(day));
         QCOMPARE(scalar(m3d, "SELECT count(*) FROM MOD WHERE name = ? AND lod = 0", {night}).toInt(), parts);
         // Every part has its picture and a category.
-        QCOMPARE(scalar(m3d,
-                        "SELECT count(*) FROM MOD m WHERE m.name IN (?, ?) AND EXISTS (SELECT 1 FROM TEXTURE t "
-                        "WHERE t.xname = m.ntex) AND EXISTS (SELECT 1 FROM SCN s WHERE s.key = m.Type)",
-                        {day, night})
-                     .toInt(),
-                 2 * parts);
+        QCOMPARE(
+            scalar(m3d,
+                   "SELECT count(*) FROM MOD m WHERE m.name IN (?, ?) AND EXISTS (SELECT 1 FROM TEXTURE t "
+                   "WHERE t.xname = m.ntex) AND EXISTS (SELECT 1 FROM SCN s WHERE s.key = m.Type)",
+                   {day, night})
+                .toInt(),
+            2 * parts);
     }
-    QCOMPARE(scalar(obj, "SELECT count(*) FROM FNM WHERE scene = ?", {CDemoInstall::demoProjectName()}).toInt(), 1);
+    QCOMPARE(
+        scalar(obj, "SELECT count(*) FROM FNM WHERE scene = ?", {CDemoInstall::demoProjectName()}).toInt(),
+        1);
     QCOMPARE(scalar(obj, "SELECT count(*) FROM OBJ").toInt(), demo.report.projectObjects);
     QVERIFY(demo.report.projectObjects > 0);
     QCOMPARE(scalar(obj, "SELECT count(*) FROM OBJ o JOIN FNM f ON f.scnno = o.scn").toInt(),

@@ -67,11 +67,13 @@ void TestPanel3D::init()
 {
     fx = std::make_unique<CModelFixture>();
     QVERIFY2(fx->valid, qPrintable(fx->install.error()));
-    QVERIFY(CDemoInstall::writeScnRow(fx->settings->connM3D, 12, QStringLiteral("Nature"), QStringLiteral("Arbres")));
-    QVERIFY(CDemoInstall::writeModel(fx->settings->connM3D, QStringLiteral("TREE.OBJ"),
-                                     {CModelFixture::unitSquare(12), CModelFixture::unitSquare(12),
-                                      CModelFixture::unitSquare(12)}));
-    QVERIFY(CDemoInstall::writeModel(fx->settings->connM3D, QStringLiteral("ROCK.OBJ"), {CModelFixture::unitSquare(40)}));
+    QVERIFY(CDemoInstall::writeScnRow(fx->settings->connM3D, 12, QStringLiteral("Nature"),
+                                      QStringLiteral("Arbres")));
+    QVERIFY(CDemoInstall::writeModel(
+        fx->settings->connM3D, QStringLiteral("TREE.OBJ"),
+        {CModelFixture::unitSquare(12), CModelFixture::unitSquare(12), CModelFixture::unitSquare(12)}));
+    QVERIFY(CDemoInstall::writeModel(fx->settings->connM3D, QStringLiteral("ROCK.OBJ"),
+                                     {CModelFixture::unitSquare(40)}));
     panel = std::make_unique<CView3DProp>();
     fx->settings->view3DProp = panel.get();
     fx->settings->prop3DEnabled = false;
@@ -89,7 +91,8 @@ void TestPanel3D::cleanup()
 
 CObject3D* TestPanel3D::show(double latS, double lonS, double yori, const QString& model)
 {
-    if (!CDemoInstall::writeProject(fx->settings->connOBJ, kScene, {1700000000}, {placed(model, latS, lonS, yori)}))
+    if (!CDemoInstall::writeProject(fx->settings->connOBJ, kScene, {1700000000},
+                                    {placed(model, latS, lonS, yori)}))
         return nullptr;
     project = std::make_unique<CScenery3D>(kScene);
     project->loadScenery();
@@ -108,7 +111,8 @@ void TestPanel3D::showsTheObject_data()
     QTest::addColumn<int>("slider");
     QTest::addColumn<double>("boxLon");
     QTest::addColumn<QString>("lonText");
-    QTest::newRow("negative heading") << -30.0 << 2.0 * 3600 << 330.0 << 330 << 7200.0 << "002° 00' 00.00\" E";
+    QTest::newRow("negative heading")
+        << -30.0 << 2.0 * 3600 << 330.0 << 330 << 7200.0 << "002° 00' 00.00\" E";
     QTest::newRow("west longitude") << 45.0 << -36000.0 << 45.0 << 45 << 1260000.0 << "010° 00' 00.00\" W";
     QTest::newRow("a turn and more") << 725.0 << 0.0 << 5.0 << 5 << 0.0 << "000° 00' 00.00\" E";
 }

@@ -225,14 +225,16 @@ void TestProjects3D::newProject_data()
     QTest::newRow("empty") << ""
                            << ""
                            << "";
-    QTest::newRow("path") << "a/b"
-                          << ""
-                          << "warning: Le nom \"A/B\" n'est pas accepté : il faut de 1 à 256 caractères, sans /, "
-                             "\\, : ni caractère de contrôle.";
-    QTest::newRow("blank") << "   "
-                           << ""
-                           << "warning: Le nom \"   \" n'est pas accepté : il faut de 1 à 256 caractères, sans /, "
-                              "\\, : ni caractère de contrôle.";
+    QTest::newRow("path")
+        << "a/b"
+        << ""
+        << "warning: Le nom \"A/B\" n'est pas accepté : il faut de 1 à 256 caractères, sans /, "
+           "\\, : ni caractère de contrôle.";
+    QTest::newRow("blank")
+        << "   "
+        << ""
+        << "warning: Le nom \"   \" n'est pas accepté : il faut de 1 à 256 caractères, sans /, "
+           "\\, : ni caractère de contrôle.";
 }
 
 void TestProjects3D::newProject()
@@ -288,7 +290,8 @@ void TestProjects3D::newProjectNumbers()
     prompts->texts << QStringLiteral("fourth");
     w.ui->btn3DProjectNew->click();
     QCOMPARE(rows(w.objDb(), QStringLiteral("SELECT COUNT(DISTINCT scnno) FROM FNM")), 4);
-    QVERIFY(scalar(w.objDb(), QStringLiteral("SELECT scnno FROM FNM WHERE scene='THIRD'")).toLongLong() >= now + 2);
+    QVERIFY(scalar(w.objDb(), QStringLiteral("SELECT scnno FROM FNM WHERE scene='THIRD'")).toLongLong() >=
+            now + 2);
 
     // An insert the database refuses opens nothing.
     QVERIFY(exec(w.objDb(), QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON FNM BEGIN "
@@ -339,7 +342,8 @@ void TestProjects3D::saveReportsOnlyASave()
             QVERIFY(prompts->asked.last().text.contains(QLatin1String("refused")));
     }
     const bool saved = answer == QMessageBox::Yes && !refused;
-    QCOMPARE(scalar(w.objDb(), QStringLiteral("SELECT lat FROM OBJ")).toDouble(), saved ? 49.5 * 3600 : 176400.0);
+    QCOMPARE(scalar(w.objDb(), QStringLiteral("SELECT lat FROM OBJ")).toDouble(),
+             saved ? 49.5 * 3600 : 176400.0);
     QVERIFY(w.scenery3D);
     QVERIFY(w.scenery3D->modified);
 }
@@ -376,7 +380,8 @@ void TestProjects3D::closeQuestion()
 
     const CPromptRecorder::Asked& asked = prompts->asked.first();
     QCOMPARE(asked.title, QStringLiteral("Attention"));
-    QCOMPARE(asked.text, QStringLiteral("Des modifications ont été effectuées.\nEtes vous sur de fermer LFPG_A.\n"));
+    QCOMPARE(asked.text,
+             QStringLiteral("Des modifications ont été effectuées.\nEtes vous sur de fermer LFPG_A.\n"));
     QCOMPARE(asked.buttons, QMessageBox::SaveAll | QMessageBox::Discard | QMessageBox::Cancel);
     QCOMPARE(asked.defaultButton, QMessageBox::Cancel);
     QCOMPARE(prompts->count(QStringLiteral("information")), refused ? 1 : 0); // the SQL error box
@@ -612,8 +617,9 @@ void TestProjects3D::resetAsksFirst()
     w.ui->btnResetTranslate->click();
     const CPromptRecorder::Asked* asked = prompts->last(QStringLiteral("question"));
     QCOMPARE(asked->title, QStringLiteral("Attention"));
-    QCOMPARE(asked->text, QStringLiteral("Souhaitez vous annuler toutes les modifications non enregistrées du "
-                                         "projet 3D et de l'aéroport ?"));
+    QCOMPARE(asked->text,
+             QStringLiteral("Souhaitez vous annuler toutes les modifications non enregistrées du "
+                            "projet 3D et de l'aéroport ?"));
     QCOMPARE(asked->defaultButton, QMessageBox::No);
     QCOMPARE(w.scenery3D->objModel->index(0, 9).data().toDouble(), 49.5 * 3600);
 
@@ -653,12 +659,13 @@ void TestProjects3D::personMakesPlacesSavesReopensDeletes()
         for (int row = 0; row < list->model()->rowCount(); ++row) {
             const QModelIndex index = list->model()->index(row, 0);
             if (index.data().toString() == QLatin1String("BOX.OBJ")) {
-                QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualRect(index).center());
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                                  list->visualRect(index).center());
                 break;
             }
         }
-        const int result = chooser->ui->edObjDay->text() == QLatin1String("BOX.OBJ") ? QDialog::Accepted
-                                                                                       : QDialog::Rejected;
+        const int result =
+            chooser->ui->edObjDay->text() == QLatin1String("BOX.OBJ") ? QDialog::Accepted : QDialog::Rejected;
         chooser->hide();
         return result;
     });
@@ -676,7 +683,8 @@ void TestProjects3D::personMakesPlacesSavesReopensDeletes()
     // Saved.
     prompts->buttons << QMessageBox::Yes;
     w.ui->btn3DProjectSave->click();
-    QCOMPARE(prompts->last(QStringLiteral("information"))->text, QStringLiteral("Le projet 3D en cours a été mis à jour."));
+    QCOMPARE(prompts->last(QStringLiteral("information"))->text,
+             QStringLiteral("Le projet 3D en cours a été mis à jour."));
     QVERIFY(q.exec(QStringLiteral("SELECT mday, nday, lat, lon, scn, qgt, xk, yk FROM OBJ")));
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toString(), QStringLiteral("BOX.OBJ"));
@@ -713,7 +721,8 @@ void TestProjects3D::personMakesPlacesSavesReopensDeletes()
     // Deleted.
     prompts->buttons << QMessageBox::Yes;
     w.ui->btn3DProjectDelete->click();
-    QCOMPARE(prompts->last(QStringLiteral("information"))->text, QStringLiteral("Le projet TEST a été effacé"));
+    QCOMPARE(prompts->last(QStringLiteral("information"))->text,
+             QStringLiteral("Le projet TEST a été effacé"));
     QCOMPARE(rows(obj, QStringLiteral("SELECT COUNT(*) FROM FNM WHERE scene='TEST'")), 0);
     QCOMPARE(rows(obj, QStringLiteral("SELECT COUNT(*) FROM OBJ")), 0);
     QVERIFY(!w.scenery3D);
