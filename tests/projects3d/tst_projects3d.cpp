@@ -162,6 +162,7 @@ private slots:
     void failedDeleteKeepsEverything();
     void doubleClicks_data();
     void doubleClicks();
+    void oldLoadEndsBeforeTheMissingModelsFileGoes();
     void searchBindsItsPattern_data();
     void searchBindsItsPattern();
     void objectListFollowsItsRows();
@@ -450,6 +451,8 @@ void TestProjects3D::doubleClicks_data()
                                   << "LFMN";
     QTest::newRow("no airport") << "ZZZZ_Z"
                                 << "";
+    QTest::newRow("shorter than an ICAO code") << "ABC"
+                                               << "ABC";
 }
 
 void TestProjects3D::doubleClicks()
@@ -457,6 +460,11 @@ void TestProjects3D::doubleClicks()
     QFETCH(QString, scene);
     QFETCH(QString, airport);
     Window w;
+    // An airport whose ident is the whole short name, a copy of LFPG under another key.
+    const QSqlDatabase gen = QSqlDatabase::database(w.settings->connGEN);
+    QVERIFY(exec(gen, QStringLiteral("CREATE TEMP TABLE copy AS SELECT * FROM APT WHERE iden='LFPG'")));
+    QVERIFY(exec(gen, QStringLiteral("UPDATE copy SET iden='ABC', ukey='ABC'")));
+    QVERIFY(exec(gen, QStringLiteral("INSERT INTO APT SELECT * FROM copy")));
     w.store(scene, 5, {placed(QStringLiteral("BOX.OBJ"), 176400, 9000)});
     QVERIFY(w.open(scene));
     QCOMPARE(w.airport->iden, airport);
@@ -471,6 +479,24 @@ void TestProjects3D::doubleClicks()
     QCOMPARE(w.scenery3D, first);
     QCOMPARE(prompts->count(QStringLiteral("warning")), 0);
     QCOMPARE(w.airport->iden, airport.isEmpty() ? QStringLiteral("LFLL") : airport);
+}
+
+void TestProjects3D::oldLoadEndsBeforeTheMissingModelsFileGoes()
+{
+    Window w;
+    QVector<Placed> missing;
+    for (int i = 0; i < 40; ++i)
+        missing << placed(QStringLiteral("GONE%1.OBJ").arg(i), 176400, 9000 + i);
+    w.store(QStringLiteral("LFPG_OLD"), 5, missing);
+    w.store(QStringLiteral("LFPG_NEW"), 6, {placed(QStringLiteral("BOX.OBJ"), 176400, 9000)});
+    // The new project is opened while the old one is still reporting its missing models.
+    w.doubleClickProject(w.listed(QStringLiteral("LFPG_OLD")));
+    w.doubleClickProject(w.listed(QStringLiteral("LFPG_NEW")));
+    QVERIFY(w.loaded());
+    QCOMPARE(w.scenery3D->sceneName, QStringLiteral("LFPG_NEW"));
+    QFile file(QStringLiteral("data/missingFiles.txt"));
+    if (file.open(QIODevice::ReadOnly))
+        QVERIFY2(!file.readAll().contains("GONE"), "a line of the old project's load");
 }
 
 void TestProjects3D::searchBindsItsPattern_data()
