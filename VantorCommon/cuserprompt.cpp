@@ -42,9 +42,10 @@ public:
         return QFileDialog::getOpenFileNames(parent, caption, dir, filter);
     }
     QString saveFileName(QWidget* parent, const QString& caption, const QString& dir,
-                         const QString& filter) override
+                         const QString& filter, QString* selectedFilter) override
     {
-        return QFileDialog::getSaveFileName(parent, caption, dir, filter);
+        return QFileDialog::getSaveFileName(parent, caption, dir, filter, selectedFilter,
+                                            QFileDialog::DontConfirmOverwrite);
     }
     bool text(QWidget* parent, const QString& title, const QString& label, const QString& initial,
               QString* result) override
@@ -154,9 +155,9 @@ QStringList CUserPrompt::openFileNames(QWidget* parent, const QString& caption, 
 }
 
 QString CUserPrompt::saveFileName(QWidget* parent, const QString& caption, const QString& dir,
-                                  const QString& filter)
+                                  const QString& filter, QString* selectedFilter)
 {
-    return currentHandler->saveFileName(parent, caption, dir, filter);
+    return currentHandler->saveFileName(parent, caption, dir, filter, selectedFilter);
 }
 
 bool CUserPrompt::text(QWidget* parent, const QString& title, const QString& label, const QString& initial,

@@ -37,8 +37,10 @@ public:
                                      const QString& filter) = 0;
         virtual QStringList openFileNames(QWidget* parent, const QString& caption, const QString& dir,
                                           const QString& filter) = 0;
+        // The filter the user chose goes into selectedFilter when it is given. The dialog does
+        // not ask about overwriting: the caller asks once it knows the final name.
         virtual QString saveFileName(QWidget* parent, const QString& caption, const QString& dir,
-                                     const QString& filter) = 0;
+                                     const QString& filter, QString* selectedFilter) = 0;
         // The input dialogs return false when the user cancels.
         virtual bool text(QWidget* parent, const QString& title, const QString& label, const QString& initial,
                           QString* result) = 0;
@@ -86,7 +88,7 @@ public:
     static QStringList openFileNames(QWidget* parent, const QString& caption, const QString& dir,
                                      const QString& filter = QString());
     static QString saveFileName(QWidget* parent, const QString& caption, const QString& dir,
-                                const QString& filter = QString());
+                                const QString& filter = QString(), QString* selectedFilter = nullptr);
     static bool text(QWidget* parent, const QString& title, const QString& label, const QString& initial,
                      QString* result);
     static bool item(QWidget* parent, const QString& title, const QString& label, const QStringList& items,

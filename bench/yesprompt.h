@@ -17,7 +17,10 @@ public:
     {
         return {};
     }
-    QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+    QString saveFileName(QWidget*, const QString&, const QString&, const QString&, QString*) override
+    {
+        return {};
+    }
     bool text(QWidget*, const QString&, const QString&, const QString&, QString*) override { return false; }
     bool item(QWidget*, const QString&, const QString&, const QStringList&, int, QString*) override
     {

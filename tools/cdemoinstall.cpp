@@ -2,6 +2,8 @@
 
 #include "cdemonavaids.h"
 #include "cdemorecords.h"
+#include "cglobalvar.h"
+#include "ciodatabase.h"
 #include "crunwaydata.h"
 #include "fielddesc.h"
 
@@ -9,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QPainter>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -17,6 +20,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
+#include <QVector3D>
 #include <QtEndian>
 
 namespace {
@@ -653,6 +657,19 @@ bool CDemoInstall::create(const QString& dirPath, const Sources& sources, Report
                                [&](QSqlDatabase& db) { return fillWpt(db, &r); }, &r.error))
         return false;
 
+    if (sources.models &&
+        (!withDatabase(
+             root + QStringLiteral("/SQL/") + defaultFileName(QStringLiteral("M3D")),
+             [&](QSqlDatabase& db) { return addDemoModels(db.connectionName(), &r.models, &r.error); },
+             &r.error) ||
+         !withDatabase(
+             root + QStringLiteral("/SQL/") + defaultFileName(QStringLiteral("OBJ")),
+             [&](QSqlDatabase& db) {
+                 return addDemoProject(db.connectionName(), &r.projectObjects, &r.error);
+             },
+             &r.error)))
+        return false;
+
     // The folders are the installation's own; the rest of an existing file is the user's.
     const QString iniPath = work + QStringLiteral("/scenery.ini");
     const bool freshIni = !QFileInfo::exists(iniPath);
@@ -780,5 +797,246 @@ bool CDemoInstall::writeProject(const QString& connection, const QString& scene,
         if (!execPrepared(query, error))
             return false;
     }
+    return true;
+}
+
+namespace {
+
+using Part = CDemoInstall::ModelPart;
+
+// Appends one quad, corners counter-clockwise seen from outside, with its own normal and the
+// whole picture stretched over it.
+void addQuad(Part& part, const QVector3D& a, const QVector3D& b, const QVector3D& c, const QVector3D& d)
+{
+    const QVector3D normal = QVector3D::normal(a, b, c);
+    const qint32 first = part.vertices.size() / 3;
+    for (const QVector3D& corner : {a, b, c, d}) {
+        part.vertices << corner.x() << corner.y() << corner.z();
+        part.normals << normal.x() << normal.y() << normal.z();
+    }
+    part.texCoords << 0 << 1 << 1 << 1 << 1 << 0 << 0 << 0;
+    part.indices << first << first + 1 << first + 2 << first << first + 2 << first + 3;
+}
+
+void addTriangle(Part& part, const QVector3D& a, const QVector3D& b, const QVector3D& c)
+{
+    const QVector3D normal = QVector3D::normal(a, b, c);
+    const qint32 first = part.vertices.size() / 3;
+    for (const QVector3D& corner : {a, b, c}) {
+        part.vertices << corner.x() << corner.y() << corner.z();
+        part.normals << normal.x() << normal.y() << normal.z();
+    }
+    part.texCoords << 0 << 1 << 1 << 1 << 0.5f << 0;
+    part.indices << first << first + 1 << first + 2;
+}
+
+// A box standing on the ground, centred on the origin; z is up.
+Part box(float sx, float sy, float height, float base = 0, bool withTop = true)
+{
+    Part part;
+    const float x0 = -sx / 2, x1 = sx / 2, y0 = -sy / 2, y1 = sy / 2, z0 = base, z1 = base + height;
+    addQuad(part, {x0, y0, z0}, {x1, y0, z0}, {x1, y0, z1}, {x0, y0, z1});
+    addQuad(part, {x1, y0, z0}, {x1, y1, z0}, {x1, y1, z1}, {x1, y0, z1});
+    addQuad(part, {x1, y1, z0}, {x0, y1, z0}, {x0, y1, z1}, {x1, y1, z1});
+    addQuad(part, {x0, y1, z0}, {x0, y0, z0}, {x0, y0, z1}, {x0, y1, z1});
+    if (withTop)
+        addQuad(part, {x0, y0, z1}, {x1, y0, z1}, {x1, y1, z1}, {x0, y1, z1});
+    return part;
+}
+
+// A gabled roof over a box of sx by sy whose walls end at base; the ridge runs along x.
+Part gableRoof(float sx, float sy, float base, float rise)
+{
+    Part part;
+    const float x0 = -sx / 2, x1 = sx / 2, y0 = -sy / 2, y1 = sy / 2, top = base + rise;
+    addQuad(part, {x0, y0, base}, {x1, y0, base}, {x1, 0, top}, {x0, 0, top});
+    addQuad(part, {x1, y1, base}, {x0, y1, base}, {x0, 0, top}, {x1, 0, top});
+    addTriangle(part, {x1, y0, base}, {x1, y1, base}, {x1, 0, top});
+    addTriangle(part, {x0, y1, base}, {x0, y0, base}, {x0, 0, top});
+    return part;
+}
+
+// A four-sided cone from a square base of side at base up to a point.
+Part pyramid(float side, float base, float height)
+{
+    Part part;
+    const float h = side / 2, top = base + height;
+    const QVector3D apex(0, 0, top);
+    addTriangle(part, {-h, -h, base}, {h, -h, base}, apex);
+    addTriangle(part, {h, -h, base}, {h, h, base}, apex);
+    addTriangle(part, {h, h, base}, {-h, h, base}, apex);
+    addTriangle(part, {-h, h, base}, {-h, -h, base}, apex);
+    return part;
+}
+
+// Small generated pictures; at night the walls darken and their windows light up.
+QImage picture(const QColor& base, const QColor& detail, int pattern, bool night)
+{
+    QImage image(64, 64, QImage::Format_ARGB32);
+    image.fill(night ? base.darker(300) : base);
+    QPainter painter(&image);
+    painter.setPen(Qt::NoPen);
+    const QColor mark = night && pattern != 2 ? QColor(255, 220, 90) : (night ? detail.darker(300) : detail);
+    painter.setBrush(mark);
+    for (int i = 0; i < 4; ++i) {
+        switch (pattern) {
+        case 0: // windows
+            for (int j = 0; j < 2; ++j)
+                painter.drawRect(6 + 15 * i, 12 + 28 * j, 8, 10);
+            break;
+        case 1: // corrugated sheets
+            painter.drawRect(16 * i, 0, 6, 64);
+            break;
+        default: // leaves
+            for (int j = 0; j < 4; ++j)
+                painter.drawEllipse(4 + 16 * i + 4 * (j % 2), 4 + 16 * j, 7, 7);
+            break;
+        }
+    }
+    return image;
+}
+
+struct DemoModel
+{
+    const char* name;
+    int key;
+    QVector<Part> parts;
+};
+
+QList<DemoModel> demoModels()
+{
+    auto textured = [](Part part, const char* ntex) {
+        part.ntex = QLatin1String(ntex);
+        return part;
+    };
+    return {
+        {"BOX.OBJ", 1, {textured(box(8, 8, 5), "DEMO_WALL.PNG")}},
+        {"BLOCK.OBJ", 1, {textured(box(12, 10, 18), "DEMO_WALL.PNG")}},
+        {"HANGAR.OBJ",
+         2,
+         {textured(box(40, 30, 10, 0, false), "DEMO_SHEET.PNG"),
+          textured(gableRoof(40, 30, 10, 6), "DEMO_ROOF.PNG")}},
+        {"TREE.OBJ",
+         3,
+         {textured(box(1, 1, 3), "DEMO_BARK.PNG"), textured(pyramid(6, 2, 9), "DEMO_LEAVES.PNG")}},
+    };
+}
+
+struct DemoTexture
+{
+    const char* xname;
+    QColor base;
+    QColor detail;
+    int pattern;
+};
+
+const QList<DemoTexture>& demoTextures()
+{
+    static const QList<DemoTexture> textures = {
+        {"DEMO_WALL", QColor(200, 180, 150), QColor(70, 90, 120), 0},
+        {"DEMO_SHEET", QColor(170, 175, 180), QColor(120, 125, 130), 1},
+        {"DEMO_ROOF", QColor(150, 60, 50), QColor(120, 45, 40), 1},
+        {"DEMO_BARK", QColor(110, 75, 40), QColor(80, 50, 25), 1},
+        {"DEMO_LEAVES", QColor(50, 130, 50), QColor(90, 170, 70), 2},
+    };
+    return textures;
+}
+
+// The night model of a day model uses the night pictures, named with an N before the suffix.
+QString nightTexture(const QString& ntex)
+{
+    return CIODataBase::nightModelName(ntex);
+}
+
+} // namespace
+
+QStringList CDemoInstall::demoDayModels()
+{
+    QStringList names;
+    for (const DemoModel& model : demoModels())
+        names << QLatin1String(model.name);
+    return names;
+}
+
+QString CDemoInstall::demoProjectName()
+{
+    return QStringLiteral("LFPG_DEMO");
+}
+
+bool CDemoInstall::addDemoModels(const QString& m3dConnection, int* models, QString* error)
+{
+    const struct
+    {
+        int key;
+        const char* type;
+        const char* subType;
+    } categories[] = {{1, "Bâtiments", "Blocs"}, {2, "Bâtiments", "Hangars"}, {3, "Végétation", "Arbres"}};
+    for (const auto& category : categories) {
+        if (!writeScnRow(m3dConnection, category.key, QString::fromUtf8(category.type),
+                         QString::fromUtf8(category.subType), error))
+            return false;
+    }
+    for (const DemoTexture& texture : demoTextures()) {
+        const QString day = QLatin1String(texture.xname) + QStringLiteral(".PNG");
+        if (!writeTexture(m3dConnection, day, picture(texture.base, texture.detail, texture.pattern, false),
+                          error) ||
+            !writeTexture(m3dConnection, nightTexture(day),
+                          picture(texture.base, texture.detail, texture.pattern, true), error))
+            return false;
+    }
+    int written = 0;
+    for (DemoModel model : demoModels()) {
+        for (Part& part : model.parts)
+            part.type = model.key;
+        if (!writeModel(m3dConnection, QLatin1String(model.name), model.parts, error))
+            return false;
+        for (Part& part : model.parts)
+            part.ntex = nightTexture(part.ntex);
+        if (!writeModel(m3dConnection, CIODataBase::nightModelName(QLatin1String(model.name)), model.parts,
+                        error))
+            return false;
+        written += 2;
+    }
+    if (models)
+        *models = written;
+    return true;
+}
+
+bool CDemoInstall::addDemoProject(const QString& objConnection, int* objects, QString* error)
+{
+    // South of the airport's western runway pair, in degrees, with the heading.
+    const struct
+    {
+        const char* model;
+        double latD;
+        double lonD;
+        double heading;
+    } placed[] = {
+        {"HANGAR.OBJ", 49.01420, 2.53300, 80}, {"HANGAR.OBJ", 49.01420, 2.53380, 80},
+        {"BLOCK.OBJ", 49.01380, 2.53200, 80},  {"BOX.OBJ", 49.01370, 2.53250, 35},
+        {"TREE.OBJ", 49.01350, 2.53150, 0},    {"TREE.OBJ", 49.01345, 2.53175, 0},
+        {"TREE.OBJ", 49.01340, 2.53200, 0},
+    };
+    constexpr double kKeysPerArcsec = 828.5044938271604; // 2^30 / 1296000
+    constexpr double kGlobeColumnArcsec = 2531.25;       // 1296000 / 512
+    const CGlobalVar globe;
+    QVector<PlacedObject> rows;
+    for (const auto& object : placed) {
+        PlacedObject row;
+        row.mday = QLatin1String(object.model);
+        row.nday = CIODataBase::nightModelName(row.mday);
+        row.latS = object.latD * 3600.0;
+        row.lonS = object.lonD * 3600.0;
+        row.yori = object.heading;
+        row.xk = static_cast<int>(row.lonS * kKeysPerArcsec);
+        row.yk = static_cast<int>(row.latS * kKeysPerArcsec);
+        row.qgt = globe.GetVerticalQgtNumber(row.latS) +
+                  ((static_cast<int>(row.lonS / kGlobeColumnArcsec) & 0x1ff) << 16);
+        rows << row;
+    }
+    if (!writeProject(objConnection, demoProjectName(), {1000}, rows, error))
+        return false;
+    if (objects)
+        *objects = rows.size();
     return true;
 }

@@ -64,6 +64,7 @@ int main(int argc, char* argv[])
     sources.airportDataDir = parser.value(airportsOption);
     sources.runwayFile = parser.value(runwaysOption);
     sources.navaids = true;
+    sources.models = true;
     sources.firstStart = true;
     CDemoInstall::Report report;
     if (!CDemoInstall::create(dir, sources, &report)) {
@@ -86,10 +87,11 @@ int main(int argc, char* argv[])
                 ? "no runway database given"
                 : qPrintable(QStringLiteral("runway database not used (%1)").arg(report.runwayDataError)));
     std::printf(
-        "Installation created in %s: %d airports, %d runways, %d countries, %d navaids, %d waypoints; "
-        "working directory %s\n",
+        "Installation created in %s: %d airports, %d runways, %d countries, %d navaids, %d waypoints, "
+        "%d 3D models, a 3D project of %d objects; working directory %s\n",
         qPrintable(QDir(dir).absolutePath()), report.airports, report.runways, report.countries,
-        report.navaids, report.waypoints, qPrintable(CDemoInstall::workDir(dir)));
+        report.navaids, report.waypoints, report.models, report.projectObjects,
+        qPrintable(CDemoInstall::workDir(dir)));
     reportSettings(report.wroteFirstStart, dir);
     return 0;
 }

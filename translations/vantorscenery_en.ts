@@ -249,6 +249,40 @@ Do you want to go on?</translation>
         <source>Dialog</source>
         <translation>Dialog</translation>
     </message>
+    <message>
+        <source>Nom de l&apos;objet 3D de jour</source>
+        <translation>Day 3D object name</translation>
+    </message>
+    <message>
+        <source>objet de nuit</source>
+        <translation>night object</translation>
+    </message>
+    <message>
+        <source>Texture</source>
+        <translation>Texture</translation>
+    </message>
+    <message>
+        <source>Enregistre texture</source>
+        <translation>Save texture</translation>
+    </message>
+    <message>
+        <source>Voir Type 3D</source>
+        <translation>Show 3D type</translation>
+    </message>
+    <message>
+        <source>Enregistrer l&apos;image</source>
+        <translation>Save the image</translation>
+    </message>
+    <message>
+        <source>Le fichier %1 existe déjà.
+Voulez vous le remplacer ?</source>
+        <translation>The file %1 already exists.
+Do you want to replace it?</translation>
+    </message>
+    <message>
+        <source>L&apos;image n&apos;a pas pu être enregistrée dans %1.</source>
+        <translation>The image could not be saved to %1.</translation>
+    </message>
 </context>
 <context>
     <name>CDialogLatLon</name>
@@ -1794,6 +1828,64 @@ Do you confirm?</translation>
     <message>
         <source>x,y %1, %2 - lat/lon %3 %4 - lat/lon %5 %6 - lat/lon %7 %8</source>
         <translation>x,y %1, %2 - lat/lon %3 %4 - lat/lon %5 %6 - lat/lon %7 %8</translation>
+    </message>
+    <message>
+        <source>Projet en cours %1
+%2 objets</source>
+        <translation>Current project %1
+%2 objects</translation>
+    </message>
+    <message>
+        <source>Le projet %1 existe déja</source>
+        <translation>The project %1 already exists</translation>
+    </message>
+    <message>
+        <source>Ouvrir un nouveau projet</source>
+        <translation>Open a new project</translation>
+    </message>
+    <message>
+        <source>Nom du projet</source>
+        <translation>Project name</translation>
+    </message>
+    <message>
+        <source>Le nom &quot;%1&quot; n&apos;est pas accepté : il faut de 1 à %2 caractères, sans /, \, : ni caractère de contrôle.</source>
+        <translation>The name &quot;%1&quot; is not accepted: it needs 1 to %2 characters, without /, \, : or control characters.</translation>
+    </message>
+    <message>
+        <source>Souhaitez vous enregistrer le projet en cours ?</source>
+        <translation>Do you want to save the current project?</translation>
+    </message>
+    <message>
+        <source>Le projet 3D en cours a été mis à jour.</source>
+        <translation>The current 3D project has been updated.</translation>
+    </message>
+    <message>
+        <source>Des modifications ont été effectuées.
+Etes vous sur de fermer %1.
+</source>
+        <translation>Changes have been made.
+Are you sure you want to close %1?
+</translation>
+    </message>
+    <message>
+        <source>Etes vous sur de fermer le projet %1 ?
+</source>
+        <translation>Are you sure you want to close the project %1?
+</translation>
+    </message>
+    <message>
+        <source>Etes vous sur d&apos;effacer le projet %1 ?
+</source>
+        <translation>Are you sure you want to delete the project %1?
+</translation>
+    </message>
+    <message>
+        <source>Le projet %1 a été effacé</source>
+        <translation>The project %1 has been deleted</translation>
+    </message>
+    <message>
+        <source>Souhaitez vous annuler toutes les modifications non enregistrées du projet 3D et de l&apos;aéroport ?</source>
+        <translation>Do you want to undo every unsaved change of the 3D project and of the airport?</translation>
     </message>
 </context>
 <context>

@@ -56,6 +56,16 @@ public:
 
     void initStatusBar();
     void enable3DProjectButtons(bool enable);
+    // The open 3D project: created, connected and loaded, its objects listed.
+    void loadScene(const QString& name);
+    // Opens a stored 3D project in place of the open one, after asking about its unsaved edits.
+    void openScene(const QString& name);
+    // True, after telling the user, when FNM already holds a project of that name.
+    bool projectExists(const QString& name);
+    void refreshSceneList();
+    // Asks what becomes of the open project's unsaved edits: true when the caller must stop.
+    bool confirmCloseScene();
+    void update3DSaveStyle();
     void enable2DProjectControls(bool enable);
     void enableAptExportButtons(bool enable);
     void setupAirportForms();
@@ -256,6 +266,15 @@ private:
     void fill2DProjectList();
     void setupCountrySelector();
     void showObjectProperties();
+    // The 3D project's helpers (mainwindow3d.cpp).
+    void showObject3D(int id);
+    // Waits for the project's running load, then destroys it.
+    void destroyScene();
+    void clear3DMarkers();
+    void showSceneSaveError();
+    // Rows of objects deleted since the last save stay in the project's cache until it is saved;
+    // the list does not show them.
+    void hideRemovedObjectRows();
     // The 3D page's centre in degrees; false when the page yields no number for either axis.
     bool read3DCenter(double* latD, double* lonD);
 

@@ -239,6 +239,17 @@ bool CModel3D::arraysHoldCounts() const
            holds(indices, m_indices.constData(), m_indices.size(), nind);
 }
 
+bool CModel3D::isDrawable() const
+{
+    if (nvtx < 0 || nind < 0 || !arraysHoldCounts())
+        return false;
+    for (int k = 0; k < nind; ++k) {
+        if (indices[k] < 0 || indices[k] >= nvtx)
+            return false;
+    }
+    return true;
+}
+
 bool CModel3D::writeModel3D()
 {
     if (!arraysHoldCounts()) {

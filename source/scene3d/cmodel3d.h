@@ -42,6 +42,10 @@ public:
     void setArrays(const QVector<float>& vertexXyz, const QVector<float>& normalXyz,
                    const QVector<float>& texCoordUv, const QVector<qint32>& triangleIndices);
 
+    // Whether the arrays hold what the counts claim and every index names a vertex: what a
+    // drawer checks before it hands the arrays to OpenGL.
+    bool isDrawable() const;
+
     static constexpr int kMaxImageSide = 8192;
 
     CSceneryGlobalVar* settings;

@@ -673,6 +673,7 @@ void CScenery3D::centerOnCurObj()
 bool CScenery3D::saveScenery()
 {
     saveError.clear();
+    saveStatement.clear();
     QSqlDatabase db = objModel->database();
     const QSqlDriver* driver = db.driver();
     const QSqlRecord table = db.record(objModel->tableName());
@@ -742,7 +743,9 @@ bool CScenery3D::saveScenery()
         ok = false;
 
     if (!ok) {
-        saveError = query.lastError().isValid() ? query.lastError().text() : db.lastError().text();
+        const bool statementFailed = query.lastError().isValid();
+        saveError = statementFailed ? query.lastError().text() : db.lastError().text();
+        saveStatement = statementFailed ? query.lastQuery() : QStringLiteral("COMMIT");
         query.finish();
         db.rollback();
         qWarning().noquote() << "CScenery3D::saveScenery" << failed << saveError;
@@ -759,6 +762,18 @@ bool CScenery3D::saveScenery()
     removedRowids.clear();
     // The rows come back sorted; the objects and their ids stay as they are.
     selectObjModel();
+    return true;
+}
+
+bool CScenery3D::revertScenery()
+{
+    if (refusedDuringLoad("revertScenery"))
+        return false;
+    objModel->revertAll();
+    pendingIds.clear();
+    removedRowids.clear();
+    selectObjModel();
+    updateMap();
     return true;
 }
 

@@ -63,6 +63,9 @@ public:
     // Writes the row cache in one transaction. On failure nothing is written, the cache is kept,
     // and saveError holds the database's text.
     bool saveScenery();
+    // Drops every unsaved edit of the row cache and rebuilds the objects from the stored rows.
+    // Refused while a load runs.
+    bool revertScenery();
 
     // The live object of an id, or nullptr.
     CObject3D* object(int id) const;
@@ -86,7 +89,8 @@ public:
     int runningWorkers = 0;
     int curId = -1;
     bool modified = false;
-    QString saveError; // the database's text of the last failed save
+    QString saveError;     // the database's text of the last failed save
+    QString saveStatement; // the statement that failed
 
     static constexpr int kMaxModelName = 256; // MOD.name
 

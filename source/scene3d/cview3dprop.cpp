@@ -1,8 +1,36 @@
 #include "cview3dprop.h"
 
+#include "cdialog3dobj.h"
+#include "cglwidget.h"
+#include "cmodel3d.h"
 #include "cobject3d.h"
 #include "csceneryglobalvar.h"
+#include "cuserprompt.h"
+#include "planprojection.h"
+#include "ui_cdialog3dobj.h"
 #include "ui_cview3dprop.h"
+
+#include <QSignalBlocker>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+#include <cmath>
+
+namespace {
+
+constexpr double kFullTurnArcsec = 1296000.0;
+
+// Longitudes in [0, 1296000] arc-seconds, as the panel's box takes them.
+double wrapLongitude(double lonS)
+{
+    while (lonS > kFullTurnArcsec)
+        lonS -= kFullTurnArcsec;
+    while (lonS < 0)
+        lonS += kFullTurnArcsec;
+    return lonS;
+}
+
+} // namespace
 
 CView3DProp::CView3DProp(QWidget* parent)
     : QWidget(parent), settings(CSceneryGlobalVar::instance()), ui(new Ui::CView3DProp)
@@ -12,6 +40,9 @@ CView3DProp::CView3DProp(QWidget* parent)
 
 CView3DProp::~CView3DProp()
 {
+    // The preview's parts are the panel's.
+    qDeleteAll(ui->viewOpenGL->parts);
+    ui->viewOpenGL->parts.clear();
     delete ui;
 }
 
@@ -22,9 +53,71 @@ void CView3DProp::setItem(CObject3D* shown)
     loadModels(shown);
 }
 
-void CView3DProp::updateView() {}
+void CView3DProp::updateView()
+{
+    CObject3D* shown = object.data();
+    if (!shown)
+        return;
+    ui->leTile->setText(QString::number(shown->qgt));
+    ui->edName->setText(shown->markerName);
+    ui->edObjName->setText(shown->name);
+    ui->edObjDesc->setText(shown->desc);
+    ui->edObjmDay->setText(shown->mday);
+    ui->edObjnDay->setText(shown->nday);
 
-void CView3DProp::loadModels(CObject3D*) {}
+    double heading = shown->yori;
+    if (std::isfinite(heading)) {
+        while (heading < 0)
+            heading += 360.0;
+        while (heading >= 360.0)
+            heading -= 360.0;
+    } else {
+        heading = 0;
+    }
+    shown->yori = heading;
+    // The boxes' signals stay live: a slider drag reaches the project through the spin box.
+    ui->spinHeading->setValue(heading);
+    ui->hsHeading->setValue(static_cast<int>(heading));
+
+    QSqlQuery query(QSqlDatabase::database(settings->connM3D));
+    query.prepare(QStringLiteral("SELECT * FROM SCN WHERE key=?"));
+    query.addBindValue(shown->modelType);
+    if (query.exec() && query.next())
+        ui->edType3D->setText(
+            QStringLiteral("%1\n-> %2").arg(query.value(1).toString(), query.value(2).toString()));
+    else
+        ui->edType3D->clear(); // the previous object's category is not this one's
+
+    double latS = shown->lat;
+    double lonS = shown->lon;
+    if (shown->usePosition) {
+        const QPointF lonLat = sceneToLatLon(shown->pos());
+        latS = lonLat.y();
+        lonS = lonLat.x();
+    }
+    ui->edLat->setText(settings->latitudeToDms(latS, true));
+    ui->edLon->setText(settings->longitudeToDms(wrapLongitude(lonS), true));
+    ui->sbLat->setValue(shown->lat);
+    ui->sbLon->setValue(wrapLongitude(shown->lon));
+}
+
+void CView3DProp::loadModels(CObject3D* shown)
+{
+    CGLWidget* preview = ui->viewOpenGL;
+    qDeleteAll(preview->parts);
+    preview->parts.clear();
+    if (shown) {
+        QSqlQuery query(QSqlDatabase::database(settings->connM3D));
+        query.prepare(QStringLiteral("SELECT rowid FROM MOD where name=? AND lod=0 ORDER BY rowid;"));
+        query.addBindValue(shown->mday);
+        if (query.exec()) {
+            while (query.next())
+                preview->parts << new CModel3D(query.value(0).toInt());
+        }
+    }
+    // Without a part the preview shows its placeholder.
+    preview->updateGL();
+}
 
 void CView3DProp::setHeading(double heading)
 {
@@ -70,4 +163,17 @@ void CView3DProp::on_cbL1_toggled(bool checked)
         setPositionStep(0.01);
 }
 
-void CView3DProp::on_pbChg3DType_clicked() {}
+void CView3DProp::on_pbChg3DType_clicked()
+{
+    // The chooser is opened for its category table; what it returns does not change the object.
+    CDialog3DObj dialog;
+    const QString day = ui->edObjmDay->text();
+    {
+        // The list is filtered once, by the chooser's own search, even for an empty name.
+        const QSignalBlocker quiet(dialog.ui->edSearch3D);
+        dialog.ui->edSearch3D->setText(day);
+    }
+    dialog.on_edSearch3D_textChanged(day);
+    dialog.ui->type3DView->setVisible(true);
+    CUserPrompt::exec(&dialog);
+}

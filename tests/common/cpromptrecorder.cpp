@@ -62,9 +62,12 @@ QStringList CPromptRecorder::openFileNames(QWidget*, const QString& caption, con
     return files.isEmpty() ? QStringList() : files.dequeue();
 }
 
-QString CPromptRecorder::saveFileName(QWidget*, const QString& caption, const QString& dir, const QString&)
+QString CPromptRecorder::saveFileName(QWidget*, const QString& caption, const QString& dir, const QString& filter,
+                                     QString* selectedFilter)
 {
     asked.append({QStringLiteral("save"), caption, dir, {}, QMessageBox::NoButton});
+    if (selectedFilter)
+        *selectedFilter = filters.isEmpty() ? filter.section(QStringLiteral(";;"), 0, 0) : filters.dequeue();
     return texts.isEmpty() ? QString() : texts.dequeue();
 }
 

@@ -30,6 +30,7 @@ public:
     QQueue<QString> directories;
     QQueue<QStringList> files;
     QQueue<QString> texts; // for text, item and save dialogs; a null QString cancels
+    QQueue<QString> filters; // the filter a save dialog reports as chosen; by default its first
     QQueue<double> numbers;
     QQueue<QColor> colors;
     // Each of the program's own dialogs is handed to the next function in the queue, which fills
@@ -44,7 +45,8 @@ public:
     QString existingDirectory(QWidget*, const QString& caption, const QString& dir) override;
     QString openFileName(QWidget*, const QString& caption, const QString& dir, const QString& filter) override;
     QStringList openFileNames(QWidget*, const QString& caption, const QString& dir, const QString& filter) override;
-    QString saveFileName(QWidget*, const QString& caption, const QString& dir, const QString& filter) override;
+    QString saveFileName(QWidget*, const QString& caption, const QString& dir, const QString& filter,
+                         QString* selectedFilter) override;
     bool text(QWidget*, const QString& title, const QString& label, const QString& initial,
               QString* result) override;
     bool item(QWidget*, const QString& title, const QString& label, const QStringList& items, int current,

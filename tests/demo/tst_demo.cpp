@@ -248,6 +248,7 @@ private slots:
     void withoutUsableRunwayData();
     void navaidsAndWaypoints();
     void fixturesHaveNoNavaids();
+    void modelsAndProject();
 
     void firstStartSettings_data();
     void firstStartSettings();
@@ -571,9 +572,49 @@ void TestDemo::fixturesHaveNoNavaids()
     QVERIFY2(demo.valid, qPrintable(demo.report.error));
     QCOMPARE(scalar(demo.db("GEN"), "SELECT count(*) FROM NAV").toInt(), 0);
     QCOMPARE(scalar(demo.db("WPT"), "SELECT count(*) FROM WPT").toInt(), 0);
+    QCOMPARE(scalar(demo.db("M3D"), "SELECT count(*) FROM MOD").toInt(), 0);
+    QCOMPARE(scalar(demo.db("M3D"), "SELECT count(*) FROM SCN").toInt(), 0);
+    QCOMPARE(scalar(demo.db("OBJ"), "SELECT count(*) FROM FNM").toInt(), 0);
     QVERIFY(!demo.report.wroteFirstStart);
     QSettings ini(demo.ini(), QSettings::IniFormat);
     QVERIFY(!ini.contains("origineMap/country") && !ini.contains("view/showProperties"));
+}
+
+void TestDemo::modelsAndProject()
+{
+    CDemoInstall::Sources sources;
+    sources.models = true;
+    Demo demo(sources);
+    QVERIFY2(demo.valid, qPrintable(demo.report.error));
+    const QSqlDatabase m3d = demo.db("M3D");
+    const QSqlDatabase obj = demo.db("OBJ");
+    QCOMPARE(demo.report.models, 2 * CDemoInstall::demoDayModels().size());
+    for (const QString& day : CDemoInstall::demoDayModels()) {
+        const QString night = CIODataBase::nightModelName(day);
+        const int parts = scalar(m3d, "SELECT count(*) FROM MOD WHERE name = ? AND lod = 0", {day}).toInt();
+        QVERIFY2(parts > 0, qPrintable(day));
+        QCOMPARE(scalar(m3d, "SELECT count(*) FROM MOD WHERE name = ? AND lod = 0", {night}).toInt(), parts);
+        // Every part has its picture and a category.
+        QCOMPARE(
+            scalar(m3d,
+                   "SELECT count(*) FROM MOD m WHERE m.name IN (?, ?) AND EXISTS (SELECT 1 FROM TEXTURE t "
+                   "WHERE t.xname = m.ntex) AND EXISTS (SELECT 1 FROM SCN s WHERE s.key = m.Type)",
+                   {day, night})
+                .toInt(),
+            2 * parts);
+    }
+    QCOMPARE(
+        scalar(obj, "SELECT count(*) FROM FNM WHERE scene = ?", {CDemoInstall::demoProjectName()}).toInt(),
+        1);
+    QCOMPARE(scalar(obj, "SELECT count(*) FROM OBJ").toInt(), demo.report.projectObjects);
+    QVERIFY(demo.report.projectObjects > 0);
+    QCOMPARE(scalar(obj, "SELECT count(*) FROM OBJ o JOIN FNM f ON f.scnno = o.scn").toInt(),
+             demo.report.projectObjects);
+    // Near LFPG, within a few kilometres.
+    QCOMPARE(scalar(obj, "SELECT count(*) FROM OBJ WHERE abs(lat / 3600 - 49.0097) < 0.05 AND "
+                         "abs(lon / 3600 - 2.5478) < 0.05")
+                 .toInt(),
+             demo.report.projectObjects);
 }
 
 void TestDemo::firstStartSettings_data()

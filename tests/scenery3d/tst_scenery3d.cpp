@@ -1093,6 +1093,8 @@ void TestScenery3D::commandsDuringLoad()
     project->loadScenery();
     QTRY_COMPARE_WITH_TIMEOUT(held.count(), 1, 20000);
     panel.setItem(project->object(0));
+    // The panel's preview reports the fixture model's missing picture; the commands below ask nothing.
+    fx->prompts.asked.clear();
     QSignalSpy spy(project.get(), &CScenery3D::aEvaluateJS);
     fx->prompts.dialogs.enqueue([](QDialog* dialog) {
         dialog->findChild<QLineEdit*>(QStringLiteral("edObjDay"))->setText(QStringLiteral("A.OBJ"));
