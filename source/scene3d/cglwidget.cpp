@@ -148,7 +148,9 @@ void CGLWidget::mouseReleaseEvent(QMouseEvent*)
 
 void CGLWidget::wheelEvent(QWheelEvent* event)
 {
-    if (event->angleDelta().y() < 0)
+    // A tilted wheel reports on x only; its one delta counts as the wheel's.
+    const QPoint angle = event->angleDelta();
+    if ((angle.y() != 0 ? angle.y() : angle.x()) < 0)
         zoom /= 1.1;
     else
         zoom *= 1.1;

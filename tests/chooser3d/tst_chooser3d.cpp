@@ -92,6 +92,7 @@ private slots:
     void searchBindsItsPattern_data();
     void searchBindsItsPattern();
     void modelOfThreeParts();
+    void previewShowsClickedModel();
     void clickFillsNames_data();
     void clickFillsNames();
     void nameWithoutPartsShowsCube();
@@ -234,6 +235,28 @@ void TestChooser3D::modelOfThreeParts()
     QCOMPARE(dialog->ui->widget->parts.size(), 1);
     QCOMPARE(dialog->texturePicture().pixel(0, 0), QColor(Qt::green).rgb());
     QCOMPARE(dialog->ui->leType3D->text(), QStringLiteral("TREES\n-> Trees"));
+}
+
+void TestChooser3D::previewShowsClickedModel()
+{
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    CGLWidget* preview = dialog->ui->widget;
+    const auto reds = [preview]() {
+        preview->updateGL();
+        const QImage frame = preview->grabFrameBuffer();
+        int n = 0;
+        for (int y = 0; y < frame.height(); ++y)
+            for (int x = 0; x < frame.width(); ++x) {
+                const QColor c(frame.pixel(x, y));
+                n += c.red() > 150 && c.green() < 90 && c.blue() < 90 ? 1 : 0;
+            }
+        return n;
+    };
+    click("HANGAR.OBJ");
+    QVERIFY(reds() > 20);
+    click("OUTLINE.OBJ");
+    QCOMPARE(reds(), 0);
 }
 
 void TestChooser3D::clickFillsNames_data()
