@@ -13,6 +13,9 @@ if [ "${1:-}" = "--sanitize" ]; then
     export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:fast_unwind_on_malloc=0"
     export LSAN_OPTIONS="suppressions=$top/scripts/lsan.supp:print_suppressions=0"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+    # Mesa's default driver compiles shaders with LLVM, whose registering of the code it makes
+    # deadlocks with the slow unwinder; the plain software driver compiles nothing.
+    export GALLIUM_DRIVER=softpipe
 else
     "$top/scripts/build.sh"
 fi
