@@ -8,8 +8,9 @@
 //   reported without a goal.
 // Runs on a real X server (xvfb-run): the offscreen platform has no GL for QGLWidget.
 
-#include "bestseconds.h"
 #include "benchinstall.h"
+#include "benchmain.h"
+#include "bestseconds.h"
 #include "cdemoinstall.h"
 #include "cdialog3dobj.h"
 #include "cglwidget.h"
@@ -331,7 +332,7 @@ BENCHMARK(BM_ChooserClick)->UseManualTime()->Unit(benchmark::kMillisecond)->Iter
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    qSetMessagePattern(QStringLiteral("%{if-warning}%{message}%{endif}%{if-critical}%{message}%{endif}"));
+    BenchMain::quietDiagnostics();
     YesPrompt yes;
     CUserPrompt::setHandler(&yes);
     auto s = std::make_unique<Setup>();
@@ -340,11 +341,8 @@ int main(int argc, char** argv)
     if (!s->ok)
         std::fprintf(stderr, "setup failed: %s\n", qPrintable(s->error));
 
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    if (!BenchMain::runSelected(&argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
 
     std::printf("\nBest of each, one part of %d triangles with a %d x %d texture:\n", 2 * kColumns * kRows,
                 kTextureSide, kTextureSide);

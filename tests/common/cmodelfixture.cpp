@@ -1,5 +1,6 @@
 #include "cmodelfixture.h"
 
+#include "ciodatabase.h"
 #include "csceneryglobalvar.h"
 
 CModelFixture::CModelFixture()
@@ -34,4 +35,15 @@ CDemoInstall::ModelPart CModelFixture::unitSquare(int type, const QString& ntex)
     part.texCoords = {0, 0, 1, 0, 1, 1, 0, 1};
     part.indices = {0, 1, 2, 0, 2, 3};
     return part;
+}
+
+CDemoInstall::PlacedObject CModelFixture::placed(const QString& mday, double latS, double lonS, double yori)
+{
+    CDemoInstall::PlacedObject p;
+    p.mday = mday;
+    p.nday = CIODataBase::nightModelName(mday);
+    p.latS = latS;
+    p.lonS = lonS;
+    p.yori = yori;
+    return p;
 }

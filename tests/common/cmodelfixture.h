@@ -24,6 +24,9 @@ public:
 
     // A flat unit square in the ground plane, two triangles: (0,0) (1,0) (1,1) and (0,0) (1,1) (0,1).
     static CDemoInstall::ModelPart unitSquare(int type = 1, const QString& ntex = QString());
+    // A placed object of a project, at a position in arc-seconds, with the night model named as the
+    // program names it.
+    static CDemoInstall::PlacedObject placed(const QString& mday, double latS, double lonS, double yori = 0);
 
     CTestInstall install;
     CPromptRecorder prompts;

@@ -24,17 +24,6 @@ namespace {
 
 const QString kScene = QStringLiteral("SCENE");
 
-Placed placed(const QString& mday, double latS, double lonS, double yori)
-{
-    Placed p;
-    p.mday = mday;
-    p.nday = QString(mday).replace(QLatin1Char('.'), QStringLiteral("N."));
-    p.latS = latS;
-    p.lonS = lonS;
-    p.yori = yori;
-    return p;
-}
-
 } // namespace
 
 // The object panel on its own, over a loaded project of the fixture's models.
@@ -92,7 +81,7 @@ void TestPanel3D::cleanup()
 CObject3D* TestPanel3D::show(double latS, double lonS, double yori, const QString& model)
 {
     if (!CDemoInstall::writeProject(fx->settings->connOBJ, kScene, {1700000000},
-                                    {placed(model, latS, lonS, yori)}))
+                                    {CModelFixture::placed(model, latS, lonS, yori)}))
         return nullptr;
     project = std::make_unique<CScenery3D>(kScene);
     project->loadScenery();
@@ -148,8 +137,9 @@ void TestPanel3D::categoryOfAnotherObjectIsNotKept()
     QVERIFY(show(45 * 3600, 5 * 3600, 0));
     QVERIFY(!panel->ui->edType3D->toPlainText().isEmpty());
     // ROCK.OBJ's category 40 has no SCN row.
-    QVERIFY(CDemoInstall::writeProject(fx->settings->connOBJ, QStringLiteral("OTHER"), {1700000001},
-                                       {placed(QStringLiteral("ROCK.OBJ"), 45 * 3600, 5 * 3600, 0)}));
+    QVERIFY(CDemoInstall::writeProject(
+        fx->settings->connOBJ, QStringLiteral("OTHER"), {1700000001},
+        {CModelFixture::placed(QStringLiteral("ROCK.OBJ"), 45 * 3600, 5 * 3600, 0)}));
     CScenery3D other(QStringLiteral("OTHER"));
     other.loadScenery();
     QVERIFY(QTest::qWaitFor([&]() { return !other.isLoading(); }, 20000));
@@ -216,9 +206,10 @@ void TestPanel3D::previewGetsEveryPartOfTheDayModel()
     QCOMPARE(preview->objectName(), QStringLiteral("viewOpenGL"));
     QCOMPARE(preview->parts.size(), 3);
     // Another object's model takes the place of the earlier parts.
-    QVERIFY(CDemoInstall::writeProject(fx->settings->connOBJ, QStringLiteral("OTHER"), {1700000001},
-                                       {placed(QStringLiteral("ROCK.OBJ"), 45 * 3600, 5 * 3600, 0),
-                                        placed(QStringLiteral("NONE.OBJ"), 45 * 3600, 5 * 3600, 0)}));
+    QVERIFY(CDemoInstall::writeProject(
+        fx->settings->connOBJ, QStringLiteral("OTHER"), {1700000001},
+        {CModelFixture::placed(QStringLiteral("ROCK.OBJ"), 45 * 3600, 5 * 3600, 0),
+         CModelFixture::placed(QStringLiteral("NONE.OBJ"), 45 * 3600, 5 * 3600, 0)}));
     CScenery3D other(QStringLiteral("OTHER"));
     other.loadScenery();
     QVERIFY(QTest::qWaitFor([&]() { return !other.isLoading(); }, 20000));

@@ -1,5 +1,6 @@
 #include "cairport.h"
 #include "cdialog3dobj.h"
+#include "cmodelfixture.h"
 #include "cobject3d.h"
 #include "cobjtablemodel.h"
 #include "cpromptrecorder.h"
@@ -39,17 +40,6 @@ namespace {
 
 const QString kUnsaved = QStringLiteral("QToolButton {background-color: rgb(255, 118, 108)}");
 const QString kPlain = QStringLiteral("QToolButton {}");
-
-Placed placed(const QString& mday, double latS, double lonS, double yori = 0)
-{
-    Placed p;
-    p.mday = mday;
-    p.nday = QString(mday).replace(QLatin1Char('.'), QStringLiteral("N."));
-    p.latS = latS;
-    p.lonS = lonS;
-    p.yori = yori;
-    return p;
-}
 
 // The main window on the current installation, shown once its two map pages have loaded, with
 // two models in its model database.
@@ -321,7 +311,7 @@ void TestProjects3D::saveReportsOnlyASave()
     QFETCH(bool, refused);
     QFETCH(QString, told);
     Window w;
-    w.store(QStringLiteral("LFPG_A"), 5, {placed(QStringLiteral("BOX.OBJ"), 176400, 9000)});
+    w.store(QStringLiteral("LFPG_A"), 5, {CModelFixture::placed(QStringLiteral("BOX.OBJ"), 176400, 9000)});
     QVERIFY(w.open(QStringLiteral("LFPG_A")));
     w.moveObject(QStringLiteral("BOX.OBJ 0"), 49.5, 2.5);
     QVERIFY(w.scenery3D->modified);
@@ -368,7 +358,7 @@ void TestProjects3D::closeQuestion()
     QFETCH(QString, open);
     QFETCH(double, storedLat);
     Window w;
-    w.store(QStringLiteral("LFPG_A"), 5, {placed(QStringLiteral("BOX.OBJ"), 176400, 9000)});
+    w.store(QStringLiteral("LFPG_A"), 5, {CModelFixture::placed(QStringLiteral("BOX.OBJ"), 176400, 9000)});
     w.store(QStringLiteral("LFPG_B"), 6, {});
     QVERIFY(w.open(QStringLiteral("LFPG_A")));
     w.moveObject(QStringLiteral("BOX.OBJ 0"), 49.5, 2.5);
@@ -398,7 +388,7 @@ void TestProjects3D::closeQuestion()
 void TestProjects3D::closeLeavesNoProject()
 {
     Window w;
-    w.store(QStringLiteral("LFPG_A"), 5, {placed(QStringLiteral("BOX.OBJ"), 176400, 9000)});
+    w.store(QStringLiteral("LFPG_A"), 5, {CModelFixture::placed(QStringLiteral("BOX.OBJ"), 176400, 9000)});
     QVERIFY(w.buttonsDisabled());
     QVERIFY(w.open(QStringLiteral("LFPG_A")));
     QVERIFY(w.buttonsEnabled());
@@ -425,7 +415,7 @@ void TestProjects3D::closeLeavesNoProject()
 void TestProjects3D::failedDeleteKeepsEverything()
 {
     Window w;
-    w.store(QStringLiteral("LFPG_A"), 5, {placed(QStringLiteral("BOX.OBJ"), 176400, 9000)});
+    w.store(QStringLiteral("LFPG_A"), 5, {CModelFixture::placed(QStringLiteral("BOX.OBJ"), 176400, 9000)});
     QVERIFY(w.open(QStringLiteral("LFPG_A")));
     QVERIFY(exec(w.objDb(), QStringLiteral("CREATE TRIGGER refuse BEFORE DELETE ON FNM BEGIN "
                                            "SELECT RAISE(ABORT, 'refused'); END")));
@@ -465,7 +455,7 @@ void TestProjects3D::doubleClicks()
     QVERIFY(exec(gen, QStringLiteral("CREATE TEMP TABLE copy AS SELECT * FROM APT WHERE iden='LFPG'")));
     QVERIFY(exec(gen, QStringLiteral("UPDATE copy SET iden='ABC', ukey='ABC'")));
     QVERIFY(exec(gen, QStringLiteral("INSERT INTO APT SELECT * FROM copy")));
-    w.store(scene, 5, {placed(QStringLiteral("BOX.OBJ"), 176400, 9000)});
+    w.store(scene, 5, {CModelFixture::placed(QStringLiteral("BOX.OBJ"), 176400, 9000)});
     QVERIFY(w.open(scene));
     QCOMPARE(w.airport->iden, airport);
     QCOMPARE(w.ui->lblProject->text(), QStringLiteral("Projet en cours %1\n1 objets").arg(scene));
@@ -486,9 +476,9 @@ void TestProjects3D::oldLoadEndsBeforeTheMissingModelsFileGoes()
     Window w;
     QVector<Placed> missing;
     for (int i = 0; i < 40; ++i)
-        missing << placed(QStringLiteral("GONE%1.OBJ").arg(i), 176400, 9000 + i);
+        missing << CModelFixture::placed(QStringLiteral("GONE%1.OBJ").arg(i), 176400, 9000 + i);
     w.store(QStringLiteral("LFPG_OLD"), 5, missing);
-    w.store(QStringLiteral("LFPG_NEW"), 6, {placed(QStringLiteral("BOX.OBJ"), 176400, 9000)});
+    w.store(QStringLiteral("LFPG_NEW"), 6, {CModelFixture::placed(QStringLiteral("BOX.OBJ"), 176400, 9000)});
     // The new project is opened while the old one is still reporting its missing models.
     w.doubleClickProject(w.listed(QStringLiteral("LFPG_OLD")));
     w.doubleClickProject(w.listed(QStringLiteral("LFPG_NEW")));
@@ -534,7 +524,7 @@ void TestProjects3D::objectListFollowsItsRows()
     Window w;
     QVector<Placed> trees;
     for (int i = 0; i < 6; ++i)
-        trees << placed(QStringLiteral("TREE.OBJ"), 176400 + 10 * i, 9000);
+        trees << CModelFixture::placed(QStringLiteral("TREE.OBJ"), 176400 + 10 * i, 9000);
     w.store(QStringLiteral("LFPG_T"), 5, trees);
     w.doubleClickProject(w.listed(QStringLiteral("LFPG_T")));
     QListView* list = w.ui->lv3DSceneDetail;
@@ -563,7 +553,8 @@ void TestProjects3D::objectListFollowsItsRows()
 void TestProjects3D::showingAnObjectWritesNothing()
 {
     Window w;
-    w.store(QStringLiteral("LFPG_A"), 5, {placed(QStringLiteral("BOX.OBJ"), 176400.123, 9000.456, 359.6)});
+    w.store(QStringLiteral("LFPG_A"), 5,
+            {CModelFixture::placed(QStringLiteral("BOX.OBJ"), 176400.123, 9000.456, 359.6)});
     QVERIFY(w.open(QStringLiteral("LFPG_A")));
     w.clickObjectRow(0);
     const CView3DProp* panel = w.settings->view3DProp;
@@ -586,7 +577,7 @@ void TestProjects3D::showingAnObjectWritesNothing()
 void TestProjects3D::goneObjectTakesNoEdit()
 {
     Window w;
-    w.store(QStringLiteral("LFPG_A"), 5, {placed(QStringLiteral("BOX.OBJ"), 176400, 9000)});
+    w.store(QStringLiteral("LFPG_A"), 5, {CModelFixture::placed(QStringLiteral("BOX.OBJ"), 176400, 9000)});
     for (int step = 0; step < 2; ++step) {
         QVERIFY(w.open(QStringLiteral("LFPG_A")));
         w.clickObjectRow(0);
@@ -615,7 +606,7 @@ void TestProjects3D::acceptKeepsTheMarkOfAFailedSubmit()
 {
     Window w;
     w.sShowAptProperties(QStringLiteral("LFPG"));
-    w.store(QStringLiteral("LFPG_A"), 5, {placed(QStringLiteral("BOX.OBJ"), 176400, 9000)});
+    w.store(QStringLiteral("LFPG_A"), 5, {CModelFixture::placed(QStringLiteral("BOX.OBJ"), 176400, 9000)});
     QVERIFY(w.open(QStringLiteral("LFPG_A")));
     w.sMapMoveScene(49.0, 2.5, 49.001, 2.501);
     QVERIFY(w.scenery3D->modified);
@@ -635,7 +626,7 @@ void TestProjects3D::acceptKeepsTheMarkOfAFailedSubmit()
 void TestProjects3D::resetAsksFirst()
 {
     Window w;
-    w.store(QStringLiteral("LFPG_A"), 5, {placed(QStringLiteral("BOX.OBJ"), 176400, 9000)});
+    w.store(QStringLiteral("LFPG_A"), 5, {CModelFixture::placed(QStringLiteral("BOX.OBJ"), 176400, 9000)});
     QVERIFY(w.open(QStringLiteral("LFPG_A")));
     w.moveObject(QStringLiteral("BOX.OBJ 0"), 49.5, 2.5);
 

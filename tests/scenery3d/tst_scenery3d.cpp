@@ -37,13 +37,7 @@ constexpr quint32 kScnno = 1700000000;
 
 Placed placed(const QString& mday, double latDeg, double lonDeg, double yori = 0)
 {
-    Placed p;
-    p.mday = mday;
-    p.nday = QString(mday).replace(QLatin1Char('.'), QStringLiteral("N."));
-    p.latS = latDeg * 3600;
-    p.lonS = lonDeg * 3600;
-    p.yori = yori;
-    return p;
+    return CModelFixture::placed(mday, latDeg * 3600, lonDeg * 3600, yori);
 }
 
 bool addModel(const CModelFixture& fx, const QString& name, int type)
