@@ -274,12 +274,6 @@ int storedParts()
     return q.exec(QStringLiteral("SELECT count(*) FROM MOD")) && q.next() ? q.value(0).toInt() : -1;
 }
 
-#define REQUIRE_SETUP(state)                                                                                 \
-    if (!setup->ok) {                                                                                        \
-        state.SkipWithError(qPrintable(setup->error));                                                       \
-        return;                                                                                              \
-    }
-
 double importOnce(const QString& file, bool cache, int* parts)
 {
     CCollada reader(QStringLiteral("bench"));
@@ -380,16 +374,6 @@ BENCHMARK(BM_SharedPictures)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
 
-void printRatioWithoutGoal(const char* what, const std::string& ours, const std::string& floor,
-                           const char* floorName)
-{
-    const auto& best = BestSeconds::table();
-    if (!best.count(ours) || !best.count(floor))
-        return;
-    std::printf("%s: %.1f ms against %.1f ms %s, ratio %.2f (no goal)\n", what, best.at(ours) * 1000,
-                best.at(floor) * 1000, floorName, best.at(ours) / best.at(floor));
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -414,10 +398,11 @@ int main(int argc, char** argv)
         std::printf("assimp is not installed (Debian package assimp-utils): the ratios to it are skipped\n");
     } else {
         BestSeconds::printRatio("import against the tool", "import", "assimp info", "for assimp info", 1.0);
-        printRatioWithoutGoal("import against a raw load", "import", "assimp info -r", "for assimp info -r");
+        BestSeconds::printRatioWithoutGoal("import against a raw load", "import", "assimp info -r",
+                                           "for assimp info -r");
     }
-    printRatioWithoutGoal("100 blocks sharing 10 pictures, with the picture cache", "shared pictures, cache",
-                          "shared pictures, no cache", "without it");
+    BestSeconds::printRatioWithoutGoal("100 blocks sharing 10 pictures, with the picture cache",
+                                       "shared pictures, cache", "shared pictures, no cache", "without it");
     std::printf("peak RSS: %.0f MB after the 200,000-triangle imports, %.0f MB for the largest assimp run, "
                 "%.0f MB at the end (the imports without the picture cache keep a picture per part)\n",
                 importPeakRssMb, peakRssMb(RUSAGE_CHILDREN), peakRssMb(RUSAGE_SELF));

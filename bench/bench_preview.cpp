@@ -125,12 +125,6 @@ bool showExposed(QWidget* widget)
     return false;
 }
 
-#define REQUIRE_SETUP(state)                                                                                 \
-    if (!setup->ok) {                                                                                        \
-        state.SkipWithError(qPrintable(setup->error));                                                       \
-        return;                                                                                              \
-    }
-
 // The floor: the preview's own set-up and calls on the same arrays, without anything else.
 class BareView : public QGLWidget
 {
@@ -347,11 +341,9 @@ int main(int argc, char** argv)
     std::printf("\nBest of each, one part of %d triangles with a %d x %d texture:\n", 2 * kColumns * kRows,
                 kTextureSide, kTextureSide);
     printRatio("later frame", "later frame", "later frame floor", "for a bare QGLWidget", 1.2);
+    BestSeconds::printRatioWithoutGoal("first frame", "first frame", "first frame floor",
+                                       "for a bare QGLWidget");
     const auto& best = BestSeconds::table();
-    if (best.count("first frame") && best.count("first frame floor"))
-        std::printf("first frame: %.1f ms against %.1f ms for a bare QGLWidget, ratio %.2f (no goal)\n",
-                    best.at("first frame") * 1000, best.at("first frame floor") * 1000,
-                    best.at("first frame") / best.at("first frame floor"));
     if (best.count("chooser click"))
         std::printf("chooser click: %.1f ms (no goal)\n", best.at("chooser click") * 1000);
 

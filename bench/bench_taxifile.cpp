@@ -358,12 +358,6 @@ std::string openName(double stepAngle, bool floor)
     return "open at " + std::to_string(int(stepAngle)) + (floor ? " floor" : "");
 }
 
-#define REQUIRE_SETUP(state)                                                                                 \
-    if (!setup->ok) {                                                                                        \
-        state.SkipWithError(qPrintable(setup->error));                                                       \
-        return;                                                                                              \
-    }
-
 void BM_Open(benchmark::State& state)
 {
     REQUIRE_SETUP(state)

@@ -149,12 +149,6 @@ bool prepare(Setup& s)
     return true;
 }
 
-#define REQUIRE_SETUP(state)                                                                                 \
-    if (!setup->ok) {                                                                                        \
-        state.SkipWithError(qPrintable(setup->error));                                                       \
-        return;                                                                                              \
-    }
-
 std::unique_ptr<QGraphicsScene> planScene(bool taxiScene)
 {
     std::unique_ptr<QGraphicsScene> scene;

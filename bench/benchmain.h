@@ -6,6 +6,14 @@
 
 #include <benchmark/benchmark.h>
 
+// Ends a benchmark that cannot run because the program's set-up failed: the program's global
+// `setup` holds `ok` and the reason, `error`.
+#define REQUIRE_SETUP(state)                                                                                 \
+    if (!setup->ok) {                                                                                        \
+        state.SkipWithError(qPrintable(setup->error));                                                       \
+        return;                                                                                              \
+    }
+
 // What every benchmark program's main does around its own set-up and report.
 namespace BenchMain {
 

@@ -32,4 +32,15 @@ inline void printRatio(const char* what, const std::string& ours, const std::str
                 best.at(floor) * 1000, floorName, best.at(ours) / best.at(floor), goal);
 }
 
+// The same line for a measurement that has no goal: "..., ratio R (no goal)".
+inline void printRatioWithoutGoal(const char* what, const std::string& ours, const std::string& floor,
+                                  const char* floorName)
+{
+    const auto& best = table();
+    if (!best.count(ours) || !best.count(floor))
+        return;
+    std::printf("%s: %.1f ms against %.1f ms %s, ratio %.2f (no goal)\n", what, best.at(ours) * 1000,
+                best.at(floor) * 1000, floorName, best.at(ours) / best.at(floor));
+}
+
 } // namespace BestSeconds
