@@ -83,8 +83,10 @@ Export the model as triangles.</translation>
     </message>
     <message>
         <source>Le fichier %1 ne contient aucune partie à importer : aucun objet n&apos;a été créé.
+L&apos;import ne lit que les maillages en triangles texturés (des coordonnées de texture et une image pour le matériau).
 %2</source>
         <translation>The file %1 holds no part to import: no object was created.
+The import reads only textured triangle meshes (texture coordinates and a picture for the material).
 %2</translation>
     </message>
     <message>
@@ -112,8 +114,16 @@ Export the model as triangles.</translation>
         <translation>The triangles block of the material &quot;%1&quot; has a negative offset.</translation>
     </message>
     <message>
-        <source>Le bloc triangles du matériau &quot;%1&quot; n&apos;a pas de table %2.</source>
-        <translation>The triangles block of the material &quot;%1&quot; has no %2 table.</translation>
+        <source>Les triangles du matériau &quot;%1&quot; n&apos;ont pas de positions.</source>
+        <translation>The triangles of the material &quot;%1&quot; have no positions.</translation>
+    </message>
+    <message>
+        <source>Les triangles du matériau &quot;%1&quot; n&apos;ont pas de normales.</source>
+        <translation>The triangles of the material &quot;%1&quot; have no normals.</translation>
+    </message>
+    <message>
+        <source>Les triangles du matériau &quot;%1&quot; n&apos;ont pas de coordonnées de texture.</source>
+        <translation>The triangles of the material &quot;%1&quot; have no texture coordinates.</translation>
     </message>
     <message>
         <source>Le bloc triangles du matériau &quot;%1&quot; ne contient aucun triangle entier.</source>
