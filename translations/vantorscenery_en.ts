@@ -256,8 +256,8 @@ Do you want to go on?</translation>
 <context>
     <name>CDialog3DObj</name>
     <message>
-        <source>Dialog</source>
-        <translation>Dialog</translation>
+        <source>Choix d&apos;un modèle 3D</source>
+        <translation>Choose a 3D model</translation>
     </message>
     <message>
         <source>Nom de l&apos;objet 3D de jour</source>
@@ -352,8 +352,8 @@ Enter a value between %2 and %3.</translation>
 <context>
     <name>CDialogOption</name>
     <message>
-        <source>Dialog</source>
-        <translation>Dialog</translation>
+        <source>Options</source>
+        <translation>Options</translation>
     </message>
     <message>
         <source>Couleur</source>
@@ -400,8 +400,20 @@ Enter a value between %2 and %3.</translation>
         <translation>Selected object</translation>
     </message>
     <message>
-        <source>PushButton</source>
-        <translation>PushButton</translation>
+        <source>Couleur d&apos;essai 1</source>
+        <translation>Trial colour 1</translation>
+    </message>
+    <message>
+        <source>Couleur d&apos;essai 2</source>
+        <translation>Trial colour 2</translation>
+    </message>
+    <message>
+        <source>Couleur d&apos;essai 3</source>
+        <translation>Trial colour 3</translation>
+    </message>
+    <message>
+        <source>Couleur d&apos;essai 4</source>
+        <translation>Trial colour 4</translation>
     </message>
     <message>
         <source>Taxiway</source>
