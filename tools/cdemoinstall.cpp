@@ -4,6 +4,7 @@
 #include "cdemorecords.h"
 #include "cglobalvar.h"
 #include "ciodatabase.h"
+#include "cobject3d.h"
 #include "crunwaydata.h"
 #include "fielddesc.h"
 
@@ -1017,9 +1018,9 @@ bool CDemoInstall::addDemoProject(const QString& objConnection, int* objects, QS
         {"TREE.OBJ", 49.01350, 2.53150, 0},    {"TREE.OBJ", 49.01345, 2.53175, 0},
         {"TREE.OBJ", 49.01340, 2.53200, 0},
     };
-    constexpr double kKeysPerArcsec = 828.5044938271604; // 2^30 / 1296000
-    constexpr double kGlobeColumnArcsec = 2531.25;       // 1296000 / 512
-    const CGlobalVar globe;
+    // The keys are the program's own, so that an object the program moves and saves again keeps
+    // keys of the same kind as the others.
+    const CGlobalVar& grid = CDemoRecords::grid();
     QVector<PlacedObject> rows;
     for (const auto& object : placed) {
         PlacedObject row;
@@ -1028,10 +1029,7 @@ bool CDemoInstall::addDemoProject(const QString& objConnection, int* objects, QS
         row.latS = object.latD * 3600.0;
         row.lonS = object.lonD * 3600.0;
         row.yori = object.heading;
-        row.xk = static_cast<int>(row.lonS * kKeysPerArcsec);
-        row.yk = static_cast<int>(row.latS * kKeysPerArcsec);
-        row.qgt = globe.GetVerticalQgtNumber(row.latS) +
-                  ((static_cast<int>(row.lonS / kGlobeColumnArcsec) & 0x1ff) << 16);
+        CObject3D::positionKeys(grid, row.latS, row.lonS, &row.xk, &row.yk, &row.qgt);
         rows << row;
     }
     if (!writeProject(objConnection, demoProjectName(), {1000}, rows, error))

@@ -36,7 +36,7 @@ double CDemoRecords::lonArcsec(double lonDeg)
     return arcsecZeroToTurn(lonDeg * kArcsecPerDegree);
 }
 
-int CDemoRecords::tileKey(double latArcsec, double lonArcsec)
+const CGlobalVar& CDemoRecords::grid()
 {
     static const CGlobalVar* grid = [] {
         auto* g = new CGlobalVar;
@@ -44,7 +44,12 @@ int CDemoRecords::tileKey(double latArcsec, double lonArcsec)
         g->buildGlobeTable(0);
         return g;
     }();
-    return grid->getQgtKey(latArcsec, lonArcsec);
+    return *grid;
+}
+
+int CDemoRecords::tileKey(double latArcsec, double lonArcsec)
+{
+    return grid().getQgtKey(latArcsec, lonArcsec);
 }
 
 CDemoRecords::PlacedRunway CDemoRecords::place(const CRunwayData::Runway& runway, double amag)

@@ -7,6 +7,8 @@
 #include <QSqlQuery>
 #include <QString>
 
+class CGlobalVar;
+
 // The runway rows of the demo installation, laid out the way the program itself would lay them out:
 // headings and the choice of the low and high end follow its heading rule, and an ILS sits where
 // its own ILS rule puts it. So releasing a runway end that was not moved, or recomputing the ILS
@@ -48,6 +50,9 @@ public:
     static double latArcsec(double latDeg);
     static double lonArcsec(double lonDeg); // [0, 1296000)
     static int tileKey(double latArcsec, double lonArcsec);
+    // The tile tables the program builds when it starts, built once for the demo's writers, which
+    // run without the program's settings object.
+    static const CGlobalVar& grid();
 
     // Prepares the RWY insert on gen; the caller holds the transaction.
     explicit CDemoRecords(const QSqlDatabase& gen);

@@ -83,8 +83,10 @@ Export the model as triangles.</translation>
     </message>
     <message>
         <source>Le fichier %1 ne contient aucune partie à importer : aucun objet n&apos;a été créé.
+L&apos;import ne lit que les maillages en triangles texturés (des coordonnées de texture et une image pour le matériau).
 %2</source>
         <translation>The file %1 holds no part to import: no object was created.
+The import reads only textured triangle meshes (texture coordinates and a picture for the material).
 %2</translation>
     </message>
     <message>
@@ -112,8 +114,16 @@ Export the model as triangles.</translation>
         <translation>The triangles block of the material &quot;%1&quot; has a negative offset.</translation>
     </message>
     <message>
-        <source>Le bloc triangles du matériau &quot;%1&quot; n&apos;a pas de table %2.</source>
-        <translation>The triangles block of the material &quot;%1&quot; has no %2 table.</translation>
+        <source>Les triangles du matériau &quot;%1&quot; n&apos;ont pas de positions.</source>
+        <translation>The triangles of the material &quot;%1&quot; have no positions.</translation>
+    </message>
+    <message>
+        <source>Les triangles du matériau &quot;%1&quot; n&apos;ont pas de normales.</source>
+        <translation>The triangles of the material &quot;%1&quot; have no normals.</translation>
+    </message>
+    <message>
+        <source>Les triangles du matériau &quot;%1&quot; n&apos;ont pas de coordonnées de texture.</source>
+        <translation>The triangles of the material &quot;%1&quot; have no texture coordinates.</translation>
     </message>
     <message>
         <source>Le bloc triangles du matériau &quot;%1&quot; ne contient aucun triangle entier.</source>
@@ -246,8 +256,8 @@ Do you want to go on?</translation>
 <context>
     <name>CDialog3DObj</name>
     <message>
-        <source>Dialog</source>
-        <translation>Dialog</translation>
+        <source>Choix d&apos;un modèle 3D</source>
+        <translation>Choose a 3D model</translation>
     </message>
     <message>
         <source>Nom de l&apos;objet 3D de jour</source>
@@ -342,8 +352,8 @@ Enter a value between %2 and %3.</translation>
 <context>
     <name>CDialogOption</name>
     <message>
-        <source>Dialog</source>
-        <translation>Dialog</translation>
+        <source>Options</source>
+        <translation>Options</translation>
     </message>
     <message>
         <source>Couleur</source>
@@ -390,8 +400,20 @@ Enter a value between %2 and %3.</translation>
         <translation>Selected object</translation>
     </message>
     <message>
-        <source>PushButton</source>
-        <translation>PushButton</translation>
+        <source>Couleur d&apos;essai 1</source>
+        <translation>Trial colour 1</translation>
+    </message>
+    <message>
+        <source>Couleur d&apos;essai 2</source>
+        <translation>Trial colour 2</translation>
+    </message>
+    <message>
+        <source>Couleur d&apos;essai 3</source>
+        <translation>Trial colour 3</translation>
+    </message>
+    <message>
+        <source>Couleur d&apos;essai 4</source>
+        <translation>Trial colour 4</translation>
     </message>
     <message>
         <source>Taxiway</source>

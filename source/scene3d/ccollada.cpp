@@ -244,7 +244,8 @@ void CCollada::createModelFromCollada(QString fileName)
             CUserPrompt::warning(
                 nullptr, tr("Import Collada"),
                 tr("Le fichier %1 ne contient aucune partie à importer : aucun objet n'a été "
-                   "créé.\n%2")
+                   "créé.\nL'import ne lit que les maillages en triangles texturés (des coordonnées de "
+                   "texture et une image pour le matériau).\n%2")
                     .arg(fileName, m_noPartReason));
             return;
         }

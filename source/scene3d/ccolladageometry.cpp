@@ -269,8 +269,14 @@ void CCollada::parseTriangles(const QDomElement& e)
     if (missing) {
         qWarning().noquote()
             << QStringLiteral("          No %1 table %2").arg(QLatin1String(missing), triangleMaterial);
-        noPart(tr("Le bloc triangles du matériau \"%1\" n'a pas de table %2.")
-                   .arg(triangleMaterial, QLatin1String(missing)));
+        // The person reading this knows the mesh, not the reader's input names.
+        if (!hasPosition)
+            noPart(tr("Les triangles du matériau \"%1\" n'ont pas de positions.").arg(triangleMaterial));
+        else if (!hasNormal)
+            noPart(tr("Les triangles du matériau \"%1\" n'ont pas de normales.").arg(triangleMaterial));
+        else
+            noPart(tr("Les triangles du matériau \"%1\" n'ont pas de coordonnées de texture.")
+                       .arg(triangleMaterial));
         return;
     }
 

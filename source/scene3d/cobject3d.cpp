@@ -59,6 +59,15 @@ int globeColumnKey(double lonW)
     return (truncatedKey(lonW / kGlobeColumnArcsec) & 0x1ff) << 16;
 }
 
+// xk and yk, which need no globe table.
+void planeKeys(double latS, double lonS, int* xk, int* yk)
+{
+    if (xk)
+        *xk = truncatedKey(arcsecZeroToTurn(lonS) * kKeysPerArcsec);
+    if (yk)
+        *yk = truncatedKey(latS * kKeysPerArcsec);
+}
+
 // (-180, 180]: the longitude the page's markers take.
 double degreesPlusMinus180(double degrees)
 {
@@ -498,11 +507,16 @@ void CObject3D::appendMissingFile(const QString& text)
 
 void CObject3D::positionKeys(double latS, double lonS, int* xk, int* yk, int* qgt)
 {
-    const double lonW = arcsecZeroToTurn(lonS);
-    if (xk)
-        *xk = truncatedKey(lonW * kKeysPerArcsec);
-    if (yk)
-        *yk = truncatedKey(latS * kKeysPerArcsec);
+    // The settings object is only asked for when its globe table is needed.
     if (qgt)
-        *qgt = CSceneryGlobalVar::instance()->GetVerticalQgtNumber(latS) + globeColumnKey(lonW);
+        positionKeys(*CSceneryGlobalVar::instance(), latS, lonS, xk, yk, qgt);
+    else
+        planeKeys(latS, lonS, xk, yk);
+}
+
+void CObject3D::positionKeys(const CGlobalVar& grid, double latS, double lonS, int* xk, int* yk, int* qgt)
+{
+    planeKeys(latS, lonS, xk, yk);
+    if (qgt)
+        *qgt = grid.GetVerticalQgtNumber(latS) + globeColumnKey(arcsecZeroToTurn(lonS));
 }

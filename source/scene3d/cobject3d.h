@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+class CGlobalVar;
 class CModel3D;
 class CSceneryGlobalVar;
 class QGraphicsPolygonItem;
@@ -65,8 +66,11 @@ public:
     static QString databaseErrorText(const QString& model, const QString& error);
     // Appends text and a line feed to "data/missingFiles.txt"; safe from any thread.
     static void appendMissingFile(const QString& text);
-    // The OBJ keys of a position in arc-seconds: xk and yk, and the globe-tile key qgt.
+    // The OBJ keys of a position in arc-seconds: xk and yk, and the globe-tile key qgt, on the
+    // settings' globe table.
     static void positionKeys(double latS, double lonS, int* xk, int* yk, int* qgt);
+    // The same keys on the globe table of grid, for a writer that runs without the settings object.
+    static void positionKeys(const CGlobalVar& grid, double latS, double lonS, int* xk, int* yk, int* qgt);
 
     CSceneryGlobalVar* settings;
     bool usePosition = false;

@@ -12,6 +12,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QTranslator>
 #include <QtEndian>
 #include <QtTest>
 
@@ -819,11 +820,13 @@ void TestCollada::texCoordStride()
     QCOMPARE(rows.first().vtab, expectedCube(kFeet).vtab);
 }
 
-// An import that would store no part stores nothing, its pictures included, and says why.
+// An import that would store no part stores nothing, its pictures included, and says why in both
+// languages: what the import reads, that nothing was created, and what it met in the file.
 void TestCollada::storesNothing_data()
 {
     QTest::addColumn<QStringList>("geometries");
     QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("english");
 
     const QString polylist =
         geometry("poly", source("poly-pos", cubePositions()) + vertices("poly-vtx", "poly-pos") +
@@ -837,25 +840,47 @@ void TestCollada::storesNothing_data()
         geometry("strip", source("s-pos", cubePositions()) + vertices("s-vtx", "s-pos") +
                               "<tristrips material=\"sym\" count=\"1\"><input semantic=\"VERTEX\" "
                               "source=\"#s-vtx\" offset=\"0\"/><p>0 1 2 3</p></tristrips>");
+    const QString noPart =
+        "Le fichier {file} ne contient aucune partie à importer : aucun objet n'a été créé.\n"
+        "L'import ne lit que les maillages en triangles texturés (des coordonnées de "
+        "texture et une image pour le matériau).\n";
+    const QString noPartEnglish = "The file {file} holds no part to import: no object was created.\n"
+                                  "The import reads only textured triangle meshes (texture coordinates and a "
+                                  "picture for the material).\n";
     QTest::newRow("polylist and polygons only")
         << QStringList{polylist, polygons}
         << "Le fichier {file} ne contient que des maillages en polygones (polylist, polygons), que l'import "
            "ne lit "
-           "pas : aucun objet n'a été créé.\nExportez le modèle en triangles.";
+           "pas : aucun objet n'a été créé.\nExportez le modèle en triangles."
+        << "The file {file} holds only polygon meshes (polylist, polygons), which the import does not read: "
+           "no object was created.\nExport the model as triangles.";
     QTest::newRow("strips only")
         << QStringList{strips}
-        << "Le fichier {file} ne contient aucune partie à importer : aucun objet n'a été créé.\n"
-           "Le maillage \"strip\" n'a aucun bloc triangles, seul type de maillage que l'import lit.";
-    QTest::newRow("triangles without a texture")
+        << noPart + "Le maillage \"strip\" n'a aucun bloc triangles, seul type de maillage que l'import lit."
+        << noPartEnglish +
+               "The mesh \"strip\" has no triangles block, the only kind of mesh the import reads.";
+    QTest::newRow("triangles whose material has no picture")
         << QStringList{cubeGeometry("cube", "nothing")}
-        << "Le fichier {file} ne contient aucune partie à importer : aucun objet n'a été créé.\n"
-           "Le matériau \"nothing\" ne mène à aucune image.";
+        << noPart + "Le matériau \"nothing\" ne mène à aucune image."
+        << noPartEnglish + "The material \"nothing\" leads to no picture.";
+    QTest::newRow("triangles without texture coordinates")
+        << QStringList{cubeGeometryWith("cube", "sym", {{"VERTEX", "cube-vtx", 0}, {"NORMAL", "cube-nrm", 1}},
+                                        {Carries::Position, Carries::Normal})}
+        << noPart + "Les triangles du matériau \"sym\" n'ont pas de coordonnées de texture."
+        << noPartEnglish + "The triangles of the material \"sym\" have no texture coordinates.";
+    QTest::newRow("triangles without normals")
+        << QStringList{cubeGeometryWith("cube", "sym",
+                                        {{"VERTEX", "cube-vtx", 0}, {"TEXCOORD", "cube-uv", 1}},
+                                        {Carries::Position, Carries::TexCoord})}
+        << noPart + "Les triangles du matériau \"sym\" n'ont pas de normales."
+        << noPartEnglish + "The triangles of the material \"sym\" have no normals.";
 }
 
 void TestCollada::storesNothing()
 {
     QFETCH(QStringList, geometries);
     QFETCH(QString, text);
+    QFETCH(QString, english);
     picture(QStringLiteral("tex.png"));
     Document d = texturedCube();
     d.geometries = geometries;
@@ -868,6 +893,17 @@ void TestCollada::storesNothing()
     QCOMPARE(f->prompts.count(QStringLiteral("warning")), 1);
     QCOMPARE(f->prompts.last(QStringLiteral("warning"))->title, QStringLiteral("Import Collada"));
     QCOMPARE(f->prompts.last(QStringLiteral("warning"))->text, QString(text).replace("{file}", path));
+
+    // The same import in English, which nothing stored before either.
+    QTranslator translator;
+    QVERIFY(translator.load(QStringLiteral(VANTOR_PROGRAM_DIR "/vantorscenery_en.qm")));
+    QCoreApplication::installTranslator(&translator);
+    CCollada(QStringLiteral("hangar")).createModelFromCollada(path);
+    QCoreApplication::removeTranslator(&translator);
+    QCOMPARE(modRows(f->m3d()).size(), 0);
+    QCOMPARE(f->prompts.count(QStringLiteral("warning")), 2);
+    QCOMPARE(f->prompts.last(QStringLiteral("warning"))->title, QStringLiteral("Collada import"));
+    QCOMPARE(f->prompts.last(QStringLiteral("warning"))->text, QString(english).replace("{file}", path));
 }
 
 // ---- Pictures and TEXTURE rows ----

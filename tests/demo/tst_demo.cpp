@@ -2,6 +2,7 @@
 #include "cdemoinstall.h"
 #include "cdemonavaids.h"
 #include "ciodatabase.h"
+#include "cobject3d.h"
 #include "cpromptrecorder.h"
 #include "csceneryglobalvar.h"
 #include "ctaxiscene.h"
@@ -249,6 +250,7 @@ private slots:
     void navaidsAndWaypoints();
     void fixturesHaveNoNavaids();
     void modelsAndProject();
+    void projectKeysAreTheProgramsKeys();
 
     void firstStartSettings_data();
     void firstStartSettings();
@@ -615,6 +617,39 @@ void TestDemo::modelsAndProject()
                          "abs(lon / 3600 - 2.5478) < 0.05")
                  .toInt(),
              demo.report.projectObjects);
+}
+
+// A demo object that the program moves and saves again must keep keys of the same kind as the
+// objects it leaves alone, so every row carries the keys the program computes for its position.
+void TestDemo::projectKeysAreTheProgramsKeys()
+{
+    CDemoInstall::Sources sources;
+    sources.models = true;
+    Demo demo(sources);
+    QVERIFY2(demo.valid, qPrintable(demo.report.error));
+    Program program(demo);
+    QVERIFY(program.valid);
+
+    QSqlQuery q(demo.db("OBJ"));
+    QVERIFY(q.exec("SELECT mday, lat, lon, qgt, xk, yk FROM OBJ"));
+    int rows = 0;
+    while (q.next()) {
+        const QString where = QStringLiteral("%1 at %2, %3")
+                                  .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString());
+        int xk = 0, yk = 0, qgt = 0;
+        CObject3D::positionKeys(q.value(1).toDouble(), q.value(2).toDouble(), &xk, &yk, &qgt);
+        QVERIFY2(
+            q.value(3).toInt() == qgt,
+            qPrintable(
+                QStringLiteral("%1: qgt %2, the program's %3").arg(where).arg(q.value(3).toInt()).arg(qgt)));
+        QVERIFY2(q.value(4).toInt() == xk, qPrintable(where));
+        QVERIFY2(q.value(5).toInt() == yk, qPrintable(where));
+        // 49 degrees north lies in globe row 335, far from the polar row 511.
+        QCOMPARE(qgt & 0xffff, 335);
+        ++rows;
+    }
+    QCOMPARE(rows, demo.report.projectObjects);
+    QVERIFY(rows > 0);
 }
 
 void TestDemo::firstStartSettings_data()

@@ -18,6 +18,7 @@
 #include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -231,6 +232,27 @@ QString textProblem(const QWidget* w)
     return QString();
 }
 
+// The texts Designer gives a new widget or window: one left in a form is a text nobody wrote.
+bool isPlaceholder(const QString& text)
+{
+    static const QStringList placeholders = {
+        QStringLiteral("PushButton"),  QStringLiteral("TextLabel"),  QStringLiteral("CheckBox"),
+        QStringLiteral("RadioButton"), QStringLiteral("ToolButton"), QStringLiteral("GroupBox"),
+        QStringLiteral("Dialog"),      QStringLiteral("Form"),       QStringLiteral("MainWindow")};
+    return placeholders.contains(text);
+}
+
+// A window the user sees is named by its title.
+QString windowTitleProblem(const QWidget* window)
+{
+    const QString title = window->windowTitle();
+    if (title.trimmed().isEmpty())
+        return QStringLiteral("the window has no title");
+    if (isPlaceholder(title))
+        return QStringLiteral("the window is titled \"%1\"").arg(title);
+    return QString();
+}
+
 bool isScrollViewport(const QWidget* w)
 {
     const auto* area = qobject_cast<const QAbstractScrollArea*>(w->parentWidget());
@@ -283,6 +305,8 @@ QStringList layoutProblems(QWidget* window)
         const QString problem = textProblem(w);
         if (!problem.isEmpty())
             problems << describe(w) + QStringLiteral(": ") + problem;
+        if (isPlaceholder(textOf(w)))
+            problems << describe(w) + QStringLiteral(": a placeholder text");
         QString cutBy;
         const QRect part = visiblePart(w, window, &cutBy);
         if (!cutBy.isEmpty() && !textOf(w).isEmpty())
@@ -367,6 +391,8 @@ private slots:
     void formTextsAreWhole();
     void qtStandardButtonsFollowTheLanguage_data();
     void qtStandardButtonsFollowTheLanguage();
+    void comNameShowsWholeNames_data();
+    void comNameShowsWholeNames();
 };
 
 void TestLayout::cleanup()
@@ -401,6 +427,9 @@ void TestLayout::mainWindowTextsAreWhole()
     QVERIFY(ui->dockWidget->isVisible());
 
     QStringList report;
+    const QString title = windowTitleProblem(&w);
+    if (!title.isEmpty())
+        report << QStringLiteral("[%1] main window: %2").arg(language, title);
     auto check = [&](const QString& where) {
         const QStringList problems = layoutProblems(&w);
         if (!problems.isEmpty())
@@ -468,6 +497,12 @@ void TestLayout::formTextsAreWhole()
 
     QStringList report;
     const QString where = QStringLiteral("[%1] %2").arg(language, form);
+    // The property panels live inside the side panel; only the dialogs are windows of their own.
+    if (qobject_cast<QDialog*>(widget.get())) {
+        const QString title = windowTitleProblem(widget.get());
+        if (!title.isEmpty())
+            report << QStringLiteral("%1: %2").arg(where, title);
+    }
     QStringList problems = layoutProblems(widget.get());
     if (!problems.isEmpty())
         report << prefixed(where, problems);
@@ -519,6 +554,53 @@ void TestLayout::qtStandardButtonsFollowTheLanguage()
     QDialogButtonBox* buttons = options.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
     QVERIFY(buttons);
     QCOMPARE(buttons->button(QDialogButtonBox::Cancel)->text(), texts.at(2));
+}
+
+void TestLayout::comNameShowsWholeNames_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("name");
+    for (const char* language : {"fr", "en"}) {
+        QTest::newRow(qPrintable(QStringLiteral("%1 the Paris ATIS").arg(QLatin1String(language))))
+            << QString::fromLatin1(language) << "CHARLES DE GAULLE ATIS";
+        QTest::newRow(qPrintable(QStringLiteral("%1 24 capitals").arg(QLatin1String(language))))
+            << QString::fromLatin1(language) << "LYON SAINT EXUPERY TOWER";
+    }
+}
+
+// A line edit scrolls a text that does not fit so that the cursor shows: with the cursor after
+// the last letter, the first one is gone. The name must show from its first letter.
+void TestLayout::comNameShowsWholeNames()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, name);
+
+    CTestInstall install;
+    QVERIFY2(install.isValid(), qPrintable(install.error()));
+    Language translation(language);
+    QVERIFY2(translation.isReady(), qPrintable(language));
+    CPromptRecorder prompts;
+    MainWindow w;
+    Ui::MainWindow* ui = w.ui;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    if (!ui->cbShowProperties->isChecked())
+        ui->cbShowProperties->trigger();
+    ui->toolBox->setCurrentWidget(ui->pageAirport);
+    ui->tabWidget->setCurrentWidget(ui->tabCom);
+    settle();
+    QLineEdit* field = ui->leCom_cnam;
+    QVERIFY(field->isVisible());
+
+    field->setText(name);
+    field->end(false);
+    settle();
+    const int firstShown = field->cursorPositionAt(QPoint(1, field->height() / 2));
+    QVERIFY2(firstShown == 0,
+             qPrintable(QStringLiteral("\"%1\" shows from \"%2\": %3 px in a field %4 px wide")
+                            .arg(name, name.mid(firstShown))
+                            .arg(field->fontMetrics().horizontalAdvance(name))
+                            .arg(field->width())));
 }
 
 QTEST_MAIN(TestLayout)

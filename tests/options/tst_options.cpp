@@ -357,7 +357,7 @@ void TestOptions::opensOnFolderTab()
         texts << tabs->tabText(i);
     QCOMPARE(texts, (QStringList{"Couleur", "Taxiway", "Répertoire"}));
     QCOMPARE(tabs->tabText(tabs->currentIndex()), QStringLiteral("Répertoire"));
-    QCOMPARE(dialog.windowTitle(), QStringLiteral("Dialog"));
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Options"));
 }
 
 void TestOptions::okWithoutChangeKeepsEverySetting_data()
