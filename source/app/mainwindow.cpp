@@ -469,7 +469,8 @@ void MainWindow::sAdd3DObjToScenery(double latD, double lonD)
 {
     if (!scenery3D || !finite({latD, lonD}))
         return;
-    if (scenery3D->add3DObjWithDialog(latD, lonD))
+    // An object whose model is missing is added but not made current: no panel shows it.
+    if (scenery3D->add3DObjWithDialog(latD, lonD) && scenery3D->curObj)
         showObjectProperties();
 }
 
@@ -477,7 +478,7 @@ void MainWindow::sDup3DObjet(QString param, double latD, double lonD)
 {
     if (!scenery3D || !finite({latD, lonD}))
         return;
-    if (scenery3D->dup3DObj(CObject3D::markerModelName(param), latD, lonD))
+    if (scenery3D->dup3DObj(CObject3D::markerModelName(param), latD, lonD) && scenery3D->curObj)
         showObjectProperties();
 }
 

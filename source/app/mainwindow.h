@@ -275,6 +275,8 @@ private:
     // Rows of objects deleted since the last save stay in the project's cache until it is saved;
     // the list does not show them.
     void hideRemovedObjectRows();
+    // The open project's name and object count, as the objects are added and deleted.
+    void show3DProjectLabel();
     // The 3D page's centre in degrees; false when the page yields no number for either axis.
     bool read3DCenter(double* latD, double* lonD);
 

@@ -132,6 +132,7 @@ void CDialog3DObj::on_list3DObj_clicked(const QModelIndex& index)
             pictures.insert(part->ntex, part->texture);
         ui->widget->parts.append(part);
     }
+    ui->widget->fitToParts();
     ui->widget->updateGL();
 
     const CModel3D* first = ui->widget->parts.isEmpty() ? nullptr : ui->widget->parts.first();

@@ -6,6 +6,9 @@
 #include <QPixmap>
 #include <QWheelEvent>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 // The placeholder cube, four corners per face in drawing order, before its scale of 0.2.
@@ -18,6 +21,10 @@ const int kCubeCorners[6][4][3] = {
     {{-1, -1, +1}, {+1, -1, +1}, {+1, +1, +1}, {-1, +1, +1}},
 };
 const float kCornerTexCoords[4][2] = {{1, 1}, {0, 1}, {0, 0}, {1, 0}};
+
+// The radius, in view units, of the sphere round the fitted parts: the view is 1 wide, so a
+// little margin is left on each side.
+constexpr double kFitRadius = 0.45;
 
 } // namespace
 
@@ -36,6 +43,41 @@ QSize CGLWidget::sizeHint() const
 QSize CGLWidget::minimumSizeHint() const
 {
     return QSize(50, 50);
+}
+
+void CGLWidget::fitToParts()
+{
+    bool any = false;
+    QVector3D low;
+    QVector3D high;
+    for (const CModel3D* part : qAsConst(parts)) {
+        if (!part || part->nind == 0 || !part->isDrawable())
+            continue;
+        for (int v = 0; v < part->nvtx; ++v) {
+            const QVector3D p(part->vertices[3 * v], part->vertices[3 * v + 1], part->vertices[3 * v + 2]);
+            if (!std::isfinite(p.x()) || !std::isfinite(p.y()) || !std::isfinite(p.z()))
+                continue;
+            if (!any) {
+                low = high = p;
+                any = true;
+                continue;
+            }
+            for (int axis = 0; axis < 3; ++axis) {
+                low[axis] = std::min(low[axis], p[axis]);
+                high[axis] = std::max(high[axis], p[axis]);
+            }
+        }
+    }
+    if (!any) {
+        zoom = kStartZoom;
+        centre = QVector3D();
+        return;
+    }
+    centre = (low + high) / 2;
+    // The sphere round the box stays inside the view whatever the turn, so the drags that follow
+    // never push a corner out of it.
+    const double radius = (high - low).length() / 2;
+    zoom = radius > 1e-6 ? kFitRadius / radius : kStartZoom;
 }
 
 void CGLWidget::makeObject()
@@ -86,6 +128,7 @@ void CGLWidget::paintGL()
     glScalef(scale, scale, scale);
 
     if (!parts.isEmpty()) {
+        glTranslatef(-centre.x(), -centre.y(), -centre.z());
         for (const CModel3D* part : qAsConst(parts)) {
             // A part whose arrays do not hold its counts is skipped: nothing is read past them.
             if (!part || part->nind == 0 || !part->isDrawable())

@@ -25,12 +25,19 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+    // The first view of the parts the owner has just put in: their bounding box in the middle,
+    // whole at any turn. With no part to draw, the placeholder's own view. The turn is kept.
+    void fitToParts();
+
+    static constexpr double kStartZoom = 0.1;
+
     QList<CModel3D*> parts;
     QColor clearColor;
     QPoint lastPos;
     int yRot = 0;
     int zRot = 0;
-    double zoom = 0.1;
+    double zoom = kStartZoom;
+    QVector3D centre; // the point of the parts drawn in the middle of the view, and turned about
     GLuint textures[6] = {0, 0, 0, 0, 0, 0};
     QVector<QVector3D> cubeVertices;
     QVector<QVector2D> cubeTexCoords;

@@ -308,7 +308,12 @@ void CScenery3D::finishLoad()
     loading = false;
     emit LoadScene();
     avance3D(tr("Chargement terminé"));
-    if (reloadPending) {
+    // A revert reloads too: it takes the place of a reload asked for at the same time.
+    if (revertPending) {
+        revertPending = false;
+        reloadPending = false;
+        revertScenery();
+    } else if (reloadPending) {
         reloadPending = false;
         updateMap();
     }
@@ -400,8 +405,7 @@ bool CScenery3D::add3D(const QString& dayModel, const QString& nightModel, doubl
             << QStringLiteral("\nshow3DPoly(true);");
     emitLines();
     modified = true;
-    emitScript(draggable ? QStringLiteral("set3DDraggable(true);")
-                         : QStringLiteral("set3DDraggable(false);"));
+    sendDragState();
     qDebug() << "CScenery3D::add3D" << placed->markerName << objects.size() << id;
     updateCurObj(id);
     return true;
@@ -495,6 +499,15 @@ void CScenery3D::movePoly(int id, double latDeg, double lonDeg)
         return;
     emitLines();
     modified = true;
+    // A drag on the map of the object the panel shows: the panel follows it. Filling the panel is
+    // not an edit, so its boxes' rounded values must not come back into the row.
+    CObject3D* shown = panelObject();
+    if (shown && shown == object(id)) {
+        const bool enabled = settings->prop3DEnabled;
+        settings->prop3DEnabled = false;
+        settings->view3DProp->updateView();
+        settings->prop3DEnabled = enabled;
+    }
 }
 
 void CScenery3D::change3DObjLat(double latS)
@@ -589,6 +602,11 @@ void CScenery3D::del3DObj(const QString& markerName)
 void CScenery3D::toggleDraggable()
 {
     draggable = !draggable;
+    sendDragState();
+}
+
+void CScenery3D::sendDragState()
+{
     emitScript(draggable ? QStringLiteral("set3DDraggable(true);")
                          : QStringLiteral("set3DDraggable(false);"));
 }
@@ -621,8 +639,14 @@ bool CScenery3D::updateCurObj(int id)
         emitLines();
     }
     qDebug() << "CScenery3D::updateCurObj" << objects.size() << id;
-    if (!isModelInM3D(target->mday))
+    if (!isModelInM3D(target->mday)) {
+        // The page no longer selects the former object, and the one asked for cannot be shown:
+        // nothing is current, so no edit of the panel reaches an object the user did not pick.
+        curObj = nullptr;
+        if (settings->view3DProp)
+            settings->view3DProp->setItem(nullptr);
         return false;
+    }
     curObj = target;
     curId = id;
     jsLines.clear();
@@ -647,6 +671,12 @@ bool CScenery3D::isModelInM3D(const QString& name)
         tr("L'objet %1 est absent de la base M3D.\nImpossible d'en examiner les propriétés.").arg(name),
         QMessageBox::Ok);
     return false;
+}
+
+int CScenery3D::objectCount() const
+{
+    // A stored row marked for removal stays in the model until the save; an added one leaves it.
+    return objModel->rowCount() - removedRowids.size();
 }
 
 int CScenery3D::indexOfObject(const QString& name) const
@@ -767,8 +797,12 @@ bool CScenery3D::saveScenery()
 
 bool CScenery3D::revertScenery()
 {
-    if (refusedDuringLoad("revertScenery"))
-        return false;
+    if (loading) {
+        // The running load's objects are still being built from the rows; the revert follows it.
+        revertPending = true;
+        qDebug() << "CScenery3D::revertScenery : deferred until the running load is complete";
+        return true;
+    }
     objModel->revertAll();
     pendingIds.clear();
     removedRowids.clear();

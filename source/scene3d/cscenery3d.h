@@ -64,8 +64,12 @@ public:
     // and saveError holds the database's text.
     bool saveScenery();
     // Drops every unsaved edit of the row cache and rebuilds the objects from the stored rows.
-    // Refused while a load runs.
+    // Asked for while a load runs, it runs once that load has ended.
     bool revertScenery();
+    // The rows of the project that the next save keeps: the objects the project holds.
+    int objectCount() const;
+    // Tells the page whether the markers are draggable, as draggable says.
+    void sendDragState();
 
     // The live object of an id, or nullptr.
     CObject3D* object(int id) const;
@@ -117,6 +121,7 @@ private:
 
     bool loading = false;
     bool reloadPending = false;
+    bool revertPending = false;
     int loadGeneration = 0;
     QHash<QString, QVector<int>> loadingModels; // model name -> ids of its objects
     std::shared_ptr<std::atomic<bool>> cancelled;

@@ -10,6 +10,7 @@
 #include "ui_cdialog3dobj.h"
 #include "ui_cview3dprop.h"
 
+#include <QLineEdit>
 #include <QSignalBlocker>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -49,8 +50,28 @@ CView3DProp::~CView3DProp()
 void CView3DProp::setItem(CObject3D* shown)
 {
     object = shown;
-    updateView();
+    if (shown)
+        updateView();
+    else
+        clearView();
     loadModels(shown);
+}
+
+void CView3DProp::clearView()
+{
+    // Emptying the panel is no edit: the boxes' listeners must not take their zeros for one.
+    const QSignalBlocker heading(ui->spinHeading);
+    const QSignalBlocker slider(ui->hsHeading);
+    const QSignalBlocker lat(ui->sbLat);
+    const QSignalBlocker lon(ui->sbLon);
+    for (QLineEdit* edit : {ui->leTile, ui->edName, ui->edObjName, ui->edObjDesc, ui->edObjmDay,
+                            ui->edObjnDay, ui->edLat, ui->edLon})
+        edit->clear();
+    ui->edType3D->clear();
+    ui->spinHeading->setValue(0);
+    ui->hsHeading->setValue(0);
+    ui->sbLat->setValue(0);
+    ui->sbLon->setValue(0);
 }
 
 void CView3DProp::updateView()
@@ -116,6 +137,7 @@ void CView3DProp::loadModels(CObject3D* shown)
         }
     }
     // Without a part the preview shows its placeholder.
+    preview->fitToParts();
     preview->updateGL();
 }
 

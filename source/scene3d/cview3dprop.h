@@ -21,7 +21,7 @@ public:
     ~CView3DProp() override;
 
     // Shows the object; the panel keeps it, without owning it, until the next call. The pointer
-    // clears itself when the project deletes the object.
+    // clears itself when the project deletes the object. With no object the panel is emptied.
     void setItem(CObject3D* shown);
     void updateView();
     void loadModels(CObject3D* shown);
@@ -42,6 +42,7 @@ private slots:
     void on_pbChg3DType_clicked();
 
 private:
+    void clearView();
     void setHeading(double heading);
     void setPositionStep(double arcsec);
 };

@@ -43,6 +43,9 @@ void MainWindow::enable3DProjectButtons(bool enable)
     ui->btn3DProjectDelete->setEnabled(enable);
     ui->btn3DProjectExport->setEnabled(enable);
     ui->btn3DCloseProject->setEnabled(enable);
+    // Keeping or undoing a move of the scene means nothing without a project.
+    ui->btnAcceptTranslate->setEnabled(enable);
+    ui->btnResetTranslate->setEnabled(enable);
 }
 
 // ---- Open project ----
@@ -55,6 +58,7 @@ void MainWindow::destroyScene()
     ui->lv3DSceneDetail->setModel(nullptr);
     delete scenery3D;
     scenery3D = nullptr;
+    ui->lblProject->clear();
 }
 
 void MainWindow::clear3DMarkers()
@@ -81,6 +85,12 @@ void MainWindow::hideRemovedObjectRows()
                                                    QLatin1String("!"));
 }
 
+void MainWindow::show3DProjectLabel()
+{
+    if (scenery3D)
+        ui->lblProject->setText(projectLabel(scenery3D->sceneName, scenery3D->objectCount()));
+}
+
 void MainWindow::loadScene(const QString& name)
 {
     ui->lwDebug->clear();
@@ -88,6 +98,8 @@ void MainWindow::loadScene(const QString& name)
     connect(scenery3D, &CScenery3D::LoadScene, this, &MainWindow::sMapLoadScene);
     connect(scenery3D, SIGNAL(aEvaluateJS(QString, int)), this, SLOT(sEvaluateJS(QString, int)));
     connect(settings->view3DProp, &CView3DProp::changed3D, scenery3D, &CScenery3D::setChanged);
+    // The page keeps its drag state when its markers are cleared: the new project's is sent.
+    scenery3D->sendDragState();
 
     // The objects exist only once the load is complete; until then a click would name none.
     ui->lv3DSceneDetail->setEnabled(false);
@@ -99,6 +111,11 @@ void MainWindow::loadScene(const QString& name)
     connect(rows, &QAbstractItemModel::rowsInserted, this, &MainWindow::hideRemovedObjectRows);
     connect(rows, &QAbstractItemModel::rowsRemoved, this, &MainWindow::hideRemovedObjectRows);
     connect(rows, &QAbstractItemModel::modelReset, this, &MainWindow::hideRemovedObjectRows);
+    // A deletion marks a stored row (its header changes) or takes out an added one.
+    connect(rows, &QAbstractItemModel::rowsInserted, this, &MainWindow::show3DProjectLabel);
+    connect(rows, &QAbstractItemModel::rowsRemoved, this, &MainWindow::show3DProjectLabel);
+    connect(rows, &QAbstractItemModel::headerDataChanged, this, &MainWindow::show3DProjectLabel);
+    connect(rows, &QAbstractItemModel::modelReset, this, &MainWindow::show3DProjectLabel);
 
     scenery3D->loadScenery();
 }
@@ -153,7 +170,7 @@ void MainWindow::openScene(const QString& name)
     QFile::remove(QStringLiteral("data/missingFiles.txt"));
     loadScene(name);
     enable3DProjectButtons(true);
-    ui->lblProject->setText(projectLabel(name, scenery3D->objModel->rowCount()));
+    show3DProjectLabel();
     ui->tabWScene->setCurrentIndex(0);
     ui->toolBox->setCurrentIndex(2);
 }
@@ -270,7 +287,7 @@ void MainWindow::on_btn3DProjectNew_clicked()
     qDebug().noquote() << query.lastQuery() << name << scnno;
 
     loadScene(name);
-    ui->lblProject->setText(projectLabel(name, 0));
+    show3DProjectLabel();
     refreshSceneList();
     ui->tabWScene->setCurrentIndex(0);
     enable3DProjectButtons(true);

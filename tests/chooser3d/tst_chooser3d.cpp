@@ -93,6 +93,8 @@ private slots:
     void searchBindsItsPattern();
     void modelOfThreeParts();
     void previewShowsClickedModel();
+    void clickedModelIsSeenWhole_data();
+    void clickedModelIsSeenWhole();
     void clickFillsNames_data();
     void clickFillsNames();
     void nameWithoutPartsShowsCube();
@@ -257,6 +259,45 @@ void TestChooser3D::previewShowsClickedModel()
     QVERIFY(reds() > 20);
     click("OUTLINE.OBJ");
     QCOMPARE(reds(), 0);
+}
+
+void TestChooser3D::clickedModelIsSeenWhole_data()
+{
+    QTest::addColumn<QVector<float>>("block"); // x0, y0, width, depth, height in feet
+    QTest::newRow("block") << QVector<float>{-30, -20, 60, 40, 20};
+    QTest::newRow("hangar off its origin") << QVector<float>{120, 40, 250, 180, 70};
+}
+
+void TestChooser3D::clickedModelIsSeenWhole()
+{
+    QFETCH(QVector<float>, block);
+    Part walls;
+    walls.ntex = QStringLiteral("TEXA");
+    for (int corner = 0; corner < 8; ++corner)
+        walls.vertices << block[0] + ((corner & 1) ? block[2] : 0) << block[1] + ((corner & 2) ? block[3] : 0)
+                       << ((corner & 4) ? block[4] : 0);
+    walls.indices = {0, 1, 3, 0, 3, 2, 4, 7, 5, 4, 6, 7, 0, 5, 1, 0, 4, 5,
+                     2, 3, 7, 2, 7, 6, 0, 2, 6, 0, 6, 4, 1, 5, 7, 1, 7, 3};
+    QVERIFY(CDemoInstall::writeModel(fixture->settings->connM3D, QStringLiteral("BLOCK.OBJ"), {walls}));
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    click("BLOCK.OBJ");
+    CGLWidget* preview = dialog->ui->widget;
+    preview->updateGL();
+    const QImage frame = preview->grabFrameBuffer();
+    // The view is the centred square of the widget.
+    const int side = std::min(frame.width(), frame.height());
+    const QRect view((frame.width() - side) / 2, (frame.height() - side) / 2, side, side);
+    QRect drawn;
+    for (int y = 0; y < frame.height(); ++y)
+        for (int x = 0; x < frame.width(); ++x) {
+            const QColor c(frame.pixel(x, y));
+            if (c.red() > 150 && c.green() < 90 && c.blue() < 90)
+                drawn |= QRect(x, y, 1, 1);
+        }
+    QVERIFY(!drawn.isEmpty());
+    QVERIFY(view.adjusted(1, 1, -1, -1).contains(drawn));
+    QVERIFY(drawn.width() >= side / 2 || drawn.height() >= side / 2);
 }
 
 void TestChooser3D::clickFillsNames_data()

@@ -84,6 +84,39 @@ std::unique_ptr<CModel3D> square(float x0, const QColor& colour)
     return part;
 }
 
+// A closed box from (x0, y0, 0) to (x0 + w, y0 + d, h), one picture on all its faces.
+std::unique_ptr<CModel3D> box(float x0, float y0, float w, float d, float h, const QColor& colour)
+{
+    QVector<float> v;
+    for (int corner = 0; corner < 8; ++corner)
+        v << x0 + ((corner & 1) ? w : 0) << y0 + ((corner & 2) ? d : 0) << ((corner & 4) ? h : 0);
+    QVector<float> n;
+    QVector<float> t;
+    for (int corner = 0; corner < 8; ++corner) {
+        n << 0 << 0 << 1;
+        t << (corner & 1) << ((corner >> 1) & 1);
+    }
+    const QVector<qint32> faces = {0, 1, 3, 0, 3, 2, 4, 7, 5, 4, 6, 7, 0, 5, 1, 0, 4, 5,
+                                   2, 3, 7, 2, 7, 6, 0, 2, 6, 0, 6, 4, 1, 5, 7, 1, 7, 3};
+    auto part = std::make_unique<CModel3D>();
+    part->setArrays(v, n, t, faces);
+    part->texture = solid(colour);
+    return part;
+}
+
+// The smallest rectangle round the pixels that are not the background.
+QRect drawnRect(const QImage& image)
+{
+    const QRgb background = QColor(Qt::lightGray).rgb();
+    QRect drawn;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            if ((image.pixel(x, y) | 0xff000000u) != background)
+                drawn |= QRect(x, y, 1, 1);
+        }
+    return drawn;
+}
+
 void sendMouse(QWidget* w, QEvent::Type type, const QPoint& pos, Qt::MouseButton button,
                Qt::MouseButtons held)
 {
@@ -112,6 +145,8 @@ private slots:
     void eachPartHasItsOwnPicture();
     void damagedPartIsNotDrawn_data();
     void damagedPartIsNotDrawn();
+    void firstViewFitsTheParts_data();
+    void firstViewFitsTheParts();
 
 private:
     std::unique_ptr<CModelFixture> fixture;
@@ -305,6 +340,69 @@ void TestGlPreview::damagedPartIsNotDrawn()
     QCOMPARE(count(image, isReddish) > 50, drawn);
     if (!drawn)
         QCOMPARE(foregroundColours(image), 0);
+}
+
+void TestGlPreview::firstViewFitsTheParts_data()
+{
+    // Model units as the parts hold them (feet): a block of a few feet is already larger than the
+    // start view, a hangar many times so.
+    QTest::addColumn<QVector<float>>("boxes"); // x0, y0, w, d, h for each part
+    QTest::addColumn<int>("yRot");
+    QTest::addColumn<int>("zRot");
+    QTest::newRow("small") << QVector<float>{-0.02f, -0.01f, 0.04f, 0.02f, 0.01f} << 0 << 0;
+    QTest::newRow("block") << QVector<float>{-10, -10, 20, 20, 12} << 0 << 0;
+    QTest::newRow("large hangar") << QVector<float>{-150, -100, 300, 200, 80} << 0 << 0;
+    QTest::newRow("off centre") << QVector<float>{500, -320, 40, 20, 15} << 0 << 0;
+    QTest::newRow("two parts far apart") << QVector<float>{-60, 0, 10, 10, 10, 40, 20, 10, 10, 30} << 0 << 0;
+    QTest::newRow("turned before") << QVector<float>{200, 200, 300, 60, 80} << 16 * 45 << 16 * 120;
+}
+
+void TestGlPreview::firstViewFitsTheParts()
+{
+    QFETCH(QVector<float>, boxes);
+    QFETCH(int, yRot);
+    QFETCH(int, zRot);
+    std::vector<std::unique_ptr<CModel3D>> owned;
+    QList<CModel3D*> parts;
+    for (int b = 0; b + 4 < boxes.size(); b += 5) {
+        owned.push_back(box(boxes[b], boxes[b + 1], boxes[b + 2], boxes[b + 3], boxes[b + 4], Qt::red));
+        parts << owned.back().get();
+    }
+    view->yRot = yRot;
+    view->zRot = zRot;
+    view->parts = parts;
+    view->fitToParts();
+    QCOMPARE(view->yRot, yRot);
+    QCOMPARE(view->zRot, zRot);
+    const QImage image = view->frame();
+    const QRect drawn = drawnRect(image);
+    QVERIFY(!drawn.isEmpty());
+    // Nothing is cut by the edges of the view: the outer ring of pixels is all background.
+    const QRect inner = image.rect().adjusted(1, 1, -1, -1);
+    QVERIFY2(inner.contains(drawn), qPrintable(QStringLiteral("drawn %1,%2 %3x%4")
+                                                   .arg(drawn.x())
+                                                   .arg(drawn.y())
+                                                   .arg(drawn.width())
+                                                   .arg(drawn.height())));
+    QVERIFY2(drawn.width() >= image.width() / 2 || drawn.height() >= image.height() / 2,
+             qPrintable(QStringLiteral("%1x%2").arg(drawn.width()).arg(drawn.height())));
+    // Its middle is the middle of the view.
+    QVERIFY(qAbs(drawn.center().x() - image.width() / 2) < image.width() / 4);
+    QVERIFY(qAbs(drawn.center().y() - image.height() / 2) < image.height() / 4);
+
+    // The wheel then zooms from the fitted view, as always.
+    const double fitted = view->zoom;
+    const QPointF pos(100, 100);
+    QWheelEvent wheel(pos, view->mapToGlobal(pos.toPoint()), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view.get(), &wheel);
+    QVERIFY(qFuzzyCompare(view->zoom, fitted * 1.1));
+
+    // An empty list brings back the placeholder's own view.
+    view->parts.clear();
+    view->fitToParts();
+    QCOMPARE(view->zoom, CGLWidget::kStartZoom);
+    QCOMPARE(view->centre, QVector3D());
 }
 
 QTEST_MAIN(TestGlPreview)

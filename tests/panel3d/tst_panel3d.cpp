@@ -16,6 +16,7 @@
 #include <QTextEdit>
 #include <QtTest>
 
+#include <cmath>
 #include <memory>
 
 using Placed = CDemoInstall::PlacedObject;
@@ -205,6 +206,10 @@ void TestPanel3D::previewGetsEveryPartOfTheDayModel()
     const CGLWidget* preview = panel->ui->viewOpenGL;
     QCOMPARE(preview->objectName(), QStringLiteral("viewOpenGL"));
     QCOMPARE(preview->parts.size(), 3);
+    // The first view holds the model whole, its middle in the middle: the unit square, its x
+    // negated by the read.
+    QCOMPARE(preview->centre, QVector3D(-0.5f, 0.5f, 0));
+    QVERIFY(qAbs(preview->zoom - 0.45 / (std::sqrt(2.0) / 2)) < 1e-5);
     // Another object's model takes the place of the earlier parts.
     QVERIFY(CDemoInstall::writeProject(
         fx->settings->connOBJ, QStringLiteral("OTHER"), {1700000001},
@@ -218,6 +223,7 @@ void TestPanel3D::previewGetsEveryPartOfTheDayModel()
     // A model the database does not hold: the placeholder.
     panel->setItem(other.object(other.indexOfObject(QStringLiteral("NONE.OBJ"))));
     QCOMPARE(preview->parts.size(), 0);
+    QCOMPARE(preview->zoom, CGLWidget::kStartZoom);
 }
 
 void TestPanel3D::typeButtonOpensTheChooser()

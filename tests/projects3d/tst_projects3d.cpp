@@ -1,6 +1,7 @@
 #include "cairport.h"
 #include "cdialog3dobj.h"
 #include "cmodelfixture.h"
+#include "cmodeljob.h"
 #include "cobject3d.h"
 #include "cobjtablemodel.h"
 #include "cpromptrecorder.h"
@@ -19,7 +20,9 @@
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
+#include <QMutex>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QSqlDatabase>
@@ -108,15 +111,18 @@ public:
 
     int pageObjects() { return evaluateJavaScript(QStringLiteral("Page3D.state().objects"), 2).toInt(); }
 
+    // The project buttons and the scene move's Save and Cancel.
     bool buttonsEnabled() const
     {
         return ui->btn3DProjectSave->isEnabled() && ui->btn3DProjectDelete->isEnabled() &&
-               ui->btn3DProjectExport->isEnabled() && ui->btn3DCloseProject->isEnabled();
+               ui->btn3DProjectExport->isEnabled() && ui->btn3DCloseProject->isEnabled() &&
+               ui->btnAcceptTranslate->isEnabled() && ui->btnResetTranslate->isEnabled();
     }
     bool buttonsDisabled() const
     {
         return !ui->btn3DProjectSave->isEnabled() && !ui->btn3DProjectDelete->isEnabled() &&
-               !ui->btn3DProjectExport->isEnabled() && !ui->btn3DCloseProject->isEnabled();
+               !ui->btn3DProjectExport->isEnabled() && !ui->btn3DCloseProject->isEnabled() &&
+               !ui->btnAcceptTranslate->isEnabled() && !ui->btnResetTranslate->isEnabled();
     }
 
     void moveObject(const QString& marker, double latD, double lonD) { sMovePoly(marker, latD, lonD); }
@@ -128,6 +134,63 @@ public:
 int rows(const QSqlDatabase& db, const QString& sql)
 {
     return scalar(db, sql).toInt();
+}
+
+// Holds the results of the model jobs while it is shut, so that a test acts in the middle of a
+// load. Open it before the window goes: a held result names the project it was read for.
+class LoadGate
+{
+public:
+    LoadGate()
+    {
+        CModelJob::setPostHook([this](const QString&, const std::function<void()>& post) {
+            QMutexLocker lock(&m_mutex);
+            if (m_open) {
+                lock.unlock();
+                post();
+                return;
+            }
+            m_held.append(post);
+        });
+    }
+    ~LoadGate() { CModelJob::setPostHook({}); }
+
+    int held()
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_held.size();
+    }
+    void open()
+    {
+        QList<std::function<void()>> held;
+        {
+            QMutexLocker lock(&m_mutex);
+            m_open = true;
+            held.swap(m_held);
+        }
+        for (const auto& post : held)
+            post();
+    }
+
+private:
+    QMutex m_mutex;
+    bool m_open = false;
+    QList<std::function<void()>> m_held;
+};
+
+// Every cell of the project's row cache as it was read.
+bool cacheIsClean(const CScenery3D* project)
+{
+    const CObjTableModel* model = project->objModel;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        if (model->headerData(row, Qt::Vertical).toString() != QString::number(row + 1))
+            return false; // a row added or marked for removal
+        for (int c = 0; c < CObjTableModel::kColumnCount; ++c) {
+            if (model->isDirty(model->index(row, c)))
+                return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -160,6 +223,15 @@ private slots:
     void goneObjectTakesNoEdit();
     void acceptKeepsTheMarkOfAFailedSubmit();
     void resetAsksFirst();
+    void resetDuringALoad_data();
+    void resetDuringALoad();
+    void missingModelLeavesThePanelEmpty_data();
+    void missingModelLeavesThePanelEmpty();
+    void dragRefreshesThePanel_data();
+    void dragRefreshesThePanel();
+    void labelCountsTheObjects();
+    void projectSendsItsDragState_data();
+    void projectSendsItsDragState();
 
     void personMakesPlacesSavesReopensDeletes();
 
@@ -408,7 +480,7 @@ void TestProjects3D::closeLeavesNoProject()
     QVERIFY(w.buttonsDisabled());
     QCOMPARE(w.ui->btn3DProjectSave->styleSheet(), kPlain);
     QCOMPARE(w.pageObjects(), 0);
-    QCOMPARE(w.ui->lblProject->text(), QStringLiteral("Projet en cours LFPG_A\n1 objets"));
+    QCOMPARE(w.ui->lblProject->text(), QString());
     QCOMPARE(prompts->count(QStringLiteral("warning")), 0); // the edits are not asked about again
 }
 
@@ -646,6 +718,252 @@ void TestProjects3D::resetAsksFirst()
     QCOMPARE(w.scenery3D->objModel->index(0, 9).data().toDouble(), 176400.0);
     QCOMPARE(w.scenery3D->object(w.scenery3D->idOfRow(0))->lat, 176400.0);
     QCOMPARE(w.pageObjects(), 1);
+}
+
+void TestProjects3D::resetDuringALoad_data()
+{
+    QTest::addColumn<bool>("added");     // an object added before the scene move
+    QTest::addColumn<int>("extraMoves"); // scene moves after the first, during the same load
+    QTest::newRow("one move") << false << 0;
+    QTest::newRow("a second move during the load") << false << 1;
+    QTest::newRow("an object added, then the scene moved") << true << 0;
+}
+
+void TestProjects3D::resetDuringALoad()
+{
+    QFETCH(bool, added);
+    QFETCH(int, extraMoves);
+    Window w;
+    w.store(QStringLiteral("LFPG_A"), 5,
+            {CModelFixture::placed(QStringLiteral("BOX.OBJ"), 176400, 9000),
+             CModelFixture::placed(QStringLiteral("TREE.OBJ"), 176410, 9010)});
+    QVERIFY(w.open(QStringLiteral("LFPG_A")));
+    if (added) {
+        QVERIFY(w.scenery3D->add3D(QStringLiteral("BOX.OBJ"), QStringLiteral("BOXN.OBJ"), 49.1, 2.6));
+        QCOMPARE(w.pageObjects(), 3);
+    }
+
+    // The scene moved: its reload is held in the middle.
+    LoadGate gate;
+    w.sMapMoveScene(49.0, 2.5, 49.001, 2.501);
+    QVERIFY(w.scenery3D->isLoading());
+    QTRY_VERIFY_WITH_TIMEOUT(gate.held() > 0, 20000);
+    for (int move = 0; move < extraMoves; ++move)
+        w.sMapMoveScene(49.0, 2.5, 49.001, 2.501);
+    QVERIFY(!cacheIsClean(w.scenery3D));
+
+    prompts->buttons << QMessageBox::Yes;
+    w.ui->btnResetTranslate->click();
+    QVERIFY(w.scenery3D->isLoading());
+    gate.open();
+    // The held load ends, and the revert's own reload follows it at once.
+    QVERIFY(w.loaded());
+
+    QVERIFY(cacheIsClean(w.scenery3D));
+    QCOMPARE(w.scenery3D->objModel->rowCount(), 2);
+    QCOMPARE(w.scenery3D->object(w.scenery3D->idOfRow(0))->lat, 176400.0);
+    QCOMPARE(w.scenery3D->object(w.scenery3D->idOfRow(1))->lon, 9010.0);
+    QCOMPARE(w.pageObjects(), 2);
+    // A later save writes nothing of the undone edits.
+    QVERIFY(w.scenery3D->saveScenery());
+    QCOMPARE(rows(w.objDb(), QStringLiteral("SELECT COUNT(*) FROM OBJ")), 2);
+    QCOMPARE(scalar(w.objDb(), QStringLiteral("SELECT lat FROM OBJ WHERE mday='BOX.OBJ'")).toDouble(),
+             176400.0);
+}
+
+void TestProjects3D::missingModelLeavesThePanelEmpty_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("added with the chooser") << "add";
+    QTest::newRow("copied on the map") << "copy";
+    QTest::newRow("picked in the list") << "list";
+}
+
+void TestProjects3D::missingModelLeavesThePanelEmpty()
+{
+    QFETCH(QString, how);
+    Window w;
+    w.store(QStringLiteral("LFPG_A"), 5,
+            {CModelFixture::placed(QStringLiteral("BOX.OBJ"), 176400, 9000, 80),
+             CModelFixture::placed(QStringLiteral("GONE.OBJ"), 176410, 9010)});
+    QVERIFY(w.open(QStringLiteral("LFPG_A")));
+    w.clickObjectRow(0);
+    const CView3DProp* panel = w.settings->view3DProp;
+    CObject3D* first = w.scenery3D->object(w.scenery3D->idOfRow(0));
+    QCOMPARE(panel->object.data(), first);
+    QCOMPARE(panel->ui->edObjmDay->text(), QStringLiteral("BOX.OBJ"));
+
+    prompts->asked.clear();
+    if (how == QLatin1String("add")) {
+        prompts->dialogs.enqueue([](QDialog* dialog) {
+            dialog->findChild<QLineEdit*>(QStringLiteral("edObjDay"))->setText(QStringLiteral("GONE.OBJ"));
+            return int(QDialog::Accepted);
+        });
+        w.sAdd3DObjToScenery(49.2, 2.7);
+    } else if (how == QLatin1String("copy")) {
+        w.sDup3DObjet(QStringLiteral("GONE.OBJ 1"), 49.2, 2.7);
+    } else {
+        w.clickObjectRow(1);
+    }
+    const QString absent = QStringLiteral(
+        "L'objet GONE.OBJ est absent de la base M3D.\nImpossible d'en examiner les propriétés.");
+    QVERIFY(std::any_of(prompts->asked.cbegin(), prompts->asked.cend(),
+                        [&](const CPromptRecorder::Asked& a) { return a.text == absent; }));
+    QCOMPARE(w.scenery3D->objects.size(), how == QLatin1String("list") ? 2 : 3);
+
+    // The panel shows no object: its texts are empty and none of its edits lands anywhere.
+    QVERIFY(!panel->object);
+    QVERIFY(!w.scenery3D->curObj);
+    for (const QLineEdit* edit : {panel->ui->edName, panel->ui->edObjmDay, panel->ui->edObjnDay,
+                                  panel->ui->edLat, panel->ui->edLon, panel->ui->leTile})
+        QCOMPARE(edit->text(), QString());
+    const bool wasModified = w.scenery3D->modified;
+    panel->ui->spinHeading->setValue(120);
+    emit panel->ui->hsHeading->sliderMoved(200);
+    panel->ui->sbLat->setValue(176500);
+    panel->ui->sbLon->setValue(9100);
+    w.rotate(45);
+    w.changeLat(10);
+    w.changeLon(10);
+    QCOMPARE(first->yori, 80.0);
+    QCOMPARE(first->lat, 176400.0);
+    QCOMPARE(first->lon, 9000.0);
+    for (int id = 0; id < w.scenery3D->objects.size(); ++id) {
+        const int row = w.scenery3D->rowOf(id);
+        for (int c : {8, 9, 11})
+            QVERIFY2(id == 2 || !w.scenery3D->objModel->isDirty(w.scenery3D->objModel->index(row, c)),
+                     qPrintable(QStringLiteral("object %1, column %2").arg(id).arg(c)));
+    }
+    if (CObject3D* copy = w.scenery3D->object(2)) {
+        QCOMPARE(copy->yori, 0.0);
+        QCOMPARE(copy->lat, 49.2 * 3600);
+    }
+    QCOMPARE(w.scenery3D->modified, wasModified);
+}
+
+void TestProjects3D::dragRefreshesThePanel_data()
+{
+    QTest::addColumn<int>("shownRow");
+    QTest::addColumn<int>("draggedRow");
+    QTest::newRow("the shown object") << 0 << 0;
+    QTest::newRow("another object") << 1 << 0;
+}
+
+void TestProjects3D::dragRefreshesThePanel()
+{
+    QFETCH(int, shownRow);
+    QFETCH(int, draggedRow);
+    Window w;
+    w.store(QStringLiteral("LFPG_A"), 5,
+            {CModelFixture::placed(QStringLiteral("BOX.OBJ"), 176400, 9000),
+             CModelFixture::placed(QStringLiteral("TREE.OBJ"), 176410, 9010)});
+    QVERIFY(w.open(QStringLiteral("LFPG_A")));
+    w.sMapEditScene(); // the page's "Permettre de déplacer les objets 3D"
+    w.clickObjectRow(shownRow);
+    const CView3DProp* panel = w.settings->view3DProp;
+    const CObject3D* shown = panel->object.data();
+    QVERIFY(shown);
+    const double shownLat = shown->lat;
+    CObject3D* dragged = w.scenery3D->object(w.scenery3D->idOfRow(draggedRow));
+
+    // Dropped at a latitude finer than the box shows.
+    const double latD = 49.012345678;
+    const double lonD = 2.556789012;
+    w.evaluateJavaScript(
+        QStringLiteral("Scenery.sMovePoly(\"%1\", %2, %3);")
+            .arg(dragged->markerName, QString::number(latD, 'f', 9), QString::number(lonD, 'f', 9)),
+        2);
+    QCOMPARE(dragged->lat, latD * 3600);
+    const bool same = shown == dragged;
+    QCOMPARE(panel->object.data(), shown);
+    QVERIFY(qAbs(panel->ui->sbLat->value() - (same ? std::round(latD * 3600 * 100) / 100 : shownLat)) < 1e-6);
+    QCOMPARE(panel->ui->edLat->text(), w.settings->latitudeToDms(same ? latD * 3600 : shownLat, true));
+    QCOMPARE(panel->ui->edLon->text(), w.settings->longitudeToDms(shown->lon, true));
+    // Showing the new place is no edit: the row keeps the dropped position, unrounded.
+    QCOMPARE(w.scenery3D->objModel->index(draggedRow, 9).data().toDouble(), latD * 3600);
+    QVERIFY(qAbs(w.scenery3D->objModel->index(draggedRow, 8).data().toDouble() - lonD * 3600) < 1e-6);
+}
+
+void TestProjects3D::labelCountsTheObjects()
+{
+    Window w;
+    w.store(QStringLiteral("LFPG_A"), 5,
+            {CModelFixture::placed(QStringLiteral("BOX.OBJ"), 176400, 9000),
+             CModelFixture::placed(QStringLiteral("TREE.OBJ"), 176410, 9010)});
+    w.store(QStringLiteral("LFPG_B"), 6, {CModelFixture::placed(QStringLiteral("BOX.OBJ"), 176400, 9000)});
+    const auto label = [&] { return w.ui->lblProject->text(); };
+    QVERIFY(w.open(QStringLiteral("LFPG_A")));
+    QCOMPARE(label(), QStringLiteral("Projet en cours LFPG_A\n2 objets"));
+
+    w.sDup3DObjet(QStringLiteral("BOX.OBJ 0"), 49.2, 2.7);
+    QCOMPARE(label(), QStringLiteral("Projet en cours LFPG_A\n3 objets"));
+    prompts->buttons << QMessageBox::Yes;
+    w.sDel3DObjFromScenery(QStringLiteral("TREE.OBJ 1"));
+    QCOMPARE(label(), QStringLiteral("Projet en cours LFPG_A\n2 objets"));
+    prompts->buttons << QMessageBox::Yes;
+    w.sDel3DObjFromScenery(QStringLiteral("BOX.OBJ 2"));
+    QCOMPARE(label(), QStringLiteral("Projet en cours LFPG_A\n1 objets"));
+    // Saved: the deleted row goes, the count stays.
+    QVERIFY(w.scenery3D->saveScenery());
+    QCOMPARE(label(), QStringLiteral("Projet en cours LFPG_A\n1 objets"));
+    w.sDup3DObjet(QStringLiteral("BOX.OBJ 0"), 49.2, 2.7);
+    QCOMPARE(label(), QStringLiteral("Projet en cours LFPG_A\n2 objets"));
+    // Undone: the added object goes.
+    prompts->buttons << QMessageBox::Yes;
+    w.ui->btnResetTranslate->click();
+    QVERIFY(w.loaded());
+    QCOMPARE(label(), QStringLiteral("Projet en cours LFPG_A\n1 objets"));
+
+    prompts->buttons << QMessageBox::Yes;
+    w.ui->btn3DCloseProject->click();
+    QCOMPARE(label(), QString());
+    QVERIFY(w.open(QStringLiteral("LFPG_B")));
+    QCOMPARE(label(), QStringLiteral("Projet en cours LFPG_B\n1 objets"));
+    prompts->buttons << QMessageBox::Yes;
+    w.ui->btn3DProjectDelete->click();
+    QCOMPARE(label(), QString());
+}
+
+void TestProjects3D::projectSendsItsDragState_data()
+{
+    QTest::addColumn<QString>("next");
+    QTest::newRow("opened after a close") << "close";
+    QTest::newRow("opened over the first") << "open";
+    QTest::newRow("created") << "new";
+}
+
+void TestProjects3D::projectSendsItsDragState()
+{
+    QFETCH(QString, next);
+    Window w;
+    w.store(QStringLiteral("LFPG_A"), 5, {CModelFixture::placed(QStringLiteral("BOX.OBJ"), 176400, 9000)});
+    w.store(QStringLiteral("LFPG_B"), 6, {CModelFixture::placed(QStringLiteral("TREE.OBJ"), 176400, 9000)});
+    const auto pageDraggable = [&] {
+        return w.evaluateJavaScript(QStringLiteral("Page3D.state().objectsDraggable"), 2).toBool();
+    };
+    QVERIFY(w.open(QStringLiteral("LFPG_A")));
+    w.sMapEditScene();
+    QVERIFY(w.scenery3D->draggable);
+    QVERIFY(pageDraggable());
+
+    if (next == QLatin1String("close")) {
+        prompts->buttons << QMessageBox::Yes;
+        w.ui->btn3DCloseProject->click();
+        QVERIFY(w.open(QStringLiteral("LFPG_B")));
+    } else if (next == QLatin1String("open")) {
+        QVERIFY(w.open(QStringLiteral("LFPG_B")));
+    } else {
+        prompts->texts << QStringLiteral("fresh");
+        w.ui->btn3DProjectNew->click();
+        QVERIFY(w.loaded());
+    }
+    QVERIFY(w.scenery3D);
+    QVERIFY(w.scenery3D->sceneName != QLatin1String("LFPG_A"));
+    QVERIFY(!w.scenery3D->draggable);
+    QVERIFY(!pageDraggable());
+    // The page's own entry turns it on again, for this project's markers.
+    w.sMapEditScene();
+    QVERIFY(pageDraggable());
 }
 
 // ---- A person's session ----

@@ -683,14 +683,15 @@ void TestScenery3D::selectionNamesTheSelectedObject()
     QVERIFY(project->updateCurObj(0));
     QCOMPARE(scripts(spy), QStringList(QStringLiteral("setSelected(0,255);")));
     spy.clear();
-    // A model that is missing: the box, and the selection stays where it was.
+    // A model that is missing: the box; the page no longer selects the former object, and no
+    // object is current.
     QVERIFY(!project->updateCurObj(1));
     QCOMPARE(scripts(spy), QStringList(QStringLiteral("setSelected(0,5);")));
     QCOMPARE(
         fx->prompts.last(QStringLiteral("warning"))->text,
         QStringLiteral("L'objet B.OBJ est absent de la base M3D.\nImpossible d'en examiner les propriétés."));
     QCOMPARE(project->curId, 0);
-    QCOMPARE(project->curObj, project->object(0));
+    QVERIFY(!project->curObj);
     spy.clear();
     QVERIFY(project->updateCurObj(2));
     QCOMPARE(scripts(spy),
