@@ -342,7 +342,7 @@ QList<QAction*> CTaxiScene::contextMenuActions(QObject* owner)
         add(tr("Supprimer le(s) polygone"), &CTaxiScene::sDeleteApron);
     } else if (qobject_cast<CObject3D*>(first->toGraphicsObject())) {
         add(tr("Supprimer l'objet 3D"), &CTaxiScene::sDeleteObj3D);
-    } else if (dynamic_cast<QGraphicsRectItem*>(first)) {
+    } else if (CApron::ofCorner(first)) {
         add(tr("Supprimer sommet(s)"), &CTaxiScene::sDeleteVertice);
         add(tr("Insérer un sommet"), &CTaxiScene::sInsertVertice);
     }
@@ -501,19 +501,16 @@ void CTaxiScene::sInsertVertice()
     const QList<QGraphicsItem*> selection = selectedItems();
     if (selection.size() != 2)
         return;
-    auto* a = dynamic_cast<CApronVertice*>(selection.at(0));
-    auto* b = dynamic_cast<CApronVertice*>(selection.at(1));
-    auto* apron = a ? dynamic_cast<CApron*>(a->parentItem()) : nullptr;
-    if (!a || !b || !apron)
+    QGraphicsItem* a = selection.at(0);
+    QGraphicsItem* b = selection.at(1);
+    CApron* apron = CApron::ofCorner(a);
+    if (!apron || !CApron::ofCorner(b))
         return;
-    CApronVertice* vertex = apron->addVertex((a->pos() + b->pos()) / 2);
     const QList<QGraphicsItem*> order = apron->childItems();
     QGraphicsItem* before = a;
     if (b->parentItem() == apron && order.indexOf(b) > order.indexOf(a))
         before = b;
-    vertex->stackBefore(before);
-    apron->handlesChanged();
-    apron->update();
+    apron->insertCorner((a->pos() + b->pos()) / 2, before);
 }
 
 void CTaxiScene::sDeleteVertice()
@@ -521,15 +518,12 @@ void CTaxiScene::sDeleteVertice()
     endRunningInsertion();
     const QList<QGraphicsItem*> selection = beginCommand();
     for (QGraphicsItem* item : selection) {
-        auto* vertex = alive(item) ? dynamic_cast<CApronVertice*>(item) : nullptr;
-        if (!vertex)
+        CApron* apron = alive(item) ? CApron::ofCorner(item) : nullptr;
+        if (!apron)
             continue;
-        auto* apron = dynamic_cast<CApron*>(vertex->parentItem());
-        delete vertex;
-        if (apron) {
-            apron->handlesChanged();
-            apron->update();
-        }
+        delete item;
+        apron->handlesChanged();
+        apron->update();
     }
     endCommand();
 }
