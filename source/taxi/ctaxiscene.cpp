@@ -24,6 +24,8 @@
 #include <QIcon>
 #include <QMenu>
 
+#include <algorithm>
+
 namespace {
 
 bool isStub(const CNode* node)
@@ -74,6 +76,7 @@ void CTaxiScene::itemGoing(QGraphicsItem* item)
         lastVertex = nullptr;
     if (item == propertiesItem)
         propertiesItem = nullptr;
+    m_dragStarts.remove(item);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -141,6 +144,8 @@ void CTaxiScene::mousePressEvent(QGraphicsSceneMouseEvent* event)
     pickPropertiesItem(items(event->scenePos()));
     pressPoint = event->scenePos();
     QGraphicsScene::mousePressEvent(event);
+    // The base handling has just chosen what the press selects, and so what a drag will move.
+    noteDragStarts();
 }
 
 void CTaxiScene::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
@@ -156,13 +161,15 @@ void CTaxiScene::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
 void CTaxiScene::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
 {
     const QPointF releasePoint = event->scenePos();
-    QList<QGraphicsItem*> hits = items(releasePoint);
+    QList<QGraphicsItem*> hits = planItemsAt(releasePoint);
     switch (settings->insertMode) {
     case InsertNone:
         if (moved && dropNode(hits)) {
             // The dropped node is gone: what lies under the mouse now is the node that took it over.
-            hits = items(releasePoint);
+            hits = planItemsAt(releasePoint);
         }
+        if (moved)
+            rebuildMovedNodes();
         moved = false;
         break;
     case InsertTaxi:
@@ -184,6 +191,7 @@ void CTaxiScene::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
         static_cast<CApron*>(propertiesItem)->setVerticesVisible(true);
     moved = false;
     pressed = false;
+    m_dragStarts.clear();
     emit aItemChanged();
     QGraphicsScene::mouseReleaseEvent(event);
 }
@@ -192,6 +200,42 @@ void CTaxiScene::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event)
 {
     endInsertion();
     QGraphicsScene::mouseDoubleClickEvent(event);
+    // The second press of a double click can start a drag as well.
+    noteDragStarts();
+}
+
+// What lies at p, without the lines a pressed node draws to its neighbours: they start at the
+// node's centre and lie on top, so a drag along an edge ends on one of them.
+QList<QGraphicsItem*> CTaxiScene::planItemsAt(const QPointF& p) const
+{
+    QList<QGraphicsItem*> found = items(p);
+    found.erase(std::remove_if(found.begin(), found.end(),
+                               [this](const QGraphicsItem* item) {
+                                   return item->type() == QGraphicsLineItem::Type && item != rubberLine;
+                               }),
+                found.end());
+    return found;
+}
+
+void CTaxiScene::noteDragStarts()
+{
+    m_dragStarts.clear();
+    const QList<QGraphicsItem*> selection = selectedItems();
+    for (QGraphicsItem* item : selection) {
+        if (dynamic_cast<CNode*>(item) && (item->flags() & QGraphicsItem::ItemIsMovable))
+            m_dragStarts.insert(item, item->pos());
+    }
+}
+
+// A node empties its junction while it is dragged. Whether the node panel rebuilds it at the end
+// depends on what the panel last showed, so the release itself rebuilds every node that moved.
+void CTaxiScene::rebuildMovedNodes()
+{
+    for (auto it = m_dragStarts.cbegin(); it != m_dragStarts.cend(); ++it) {
+        auto* node = static_cast<CNode*>(it.key());
+        if (node->pos() != it.value())
+            node->updateGeometry(true);
+    }
 }
 
 // Returns whether a node was merged, and so deleted.
