@@ -80,6 +80,32 @@ CApronVertice* CApron::addVertex(const QPointF& p)
     return vertex;
 }
 
+QGraphicsRectItem* CApron::insertCorner(const QPointF& p, QGraphicsItem* before)
+{
+    if (ofCorner(before) != this)
+        return nullptr;
+    // The polygon's order is the handles' stacking order, which sorts by Z first: a corner of the
+    // other kind would sooner or later move behind every corner read from the file. It is made like
+    // its neighbour.
+    QGraphicsRectItem* corner = nullptr;
+    if (dynamic_cast<CApronHandle*>(before))
+        corner = new CApronHandle(p, this);
+    else
+        corner = addVertex(p);
+    corner->setVisible(before->isVisible());
+    corner->stackBefore(before);
+    handlesChanged();
+    update();
+    return corner;
+}
+
+CApron* CApron::ofCorner(QGraphicsItem* item)
+{
+    if (!item || item->type() != QGraphicsRectItem::Type)
+        return nullptr;
+    return dynamic_cast<CApron*>(item->parentItem());
+}
+
 void CApron::setVerticesVisible(bool visible)
 {
     const bool shown = visible && type != ApronBorder;

@@ -28,6 +28,12 @@ public:
     ~CApron() override;
 
     CApronVertice* addVertex(const QPointF& p);
+    // A new corner at p (apron coordinates) just before the corner `before` in the polygon's order,
+    // of the same kind as that corner and shown as it is. Null when `before` is not a corner of this
+    // apron.
+    QGraphicsRectItem* insertCorner(const QPointF& p, QGraphicsItem* before);
+    // The apron whose corner handle the item is, of either kind; null for any other item.
+    static CApron* ofCorner(QGraphicsItem* item);
     // A border's handles stay hidden whatever is asked: a border is not reshaped by hand.
     void setVerticesVisible(bool visible);
     // Rebuilds polygon from the handles and returns it.

@@ -24,6 +24,8 @@
 #include <QIcon>
 #include <QMenu>
 
+#include <algorithm>
+
 namespace {
 
 bool isStub(const CNode* node)
@@ -74,6 +76,7 @@ void CTaxiScene::itemGoing(QGraphicsItem* item)
         lastVertex = nullptr;
     if (item == propertiesItem)
         propertiesItem = nullptr;
+    m_dragStarts.remove(item);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -141,6 +144,8 @@ void CTaxiScene::mousePressEvent(QGraphicsSceneMouseEvent* event)
     pickPropertiesItem(items(event->scenePos()));
     pressPoint = event->scenePos();
     QGraphicsScene::mousePressEvent(event);
+    // The base handling has just chosen what the press selects, and so what a drag will move.
+    noteDragStarts();
 }
 
 void CTaxiScene::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
@@ -156,13 +161,15 @@ void CTaxiScene::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
 void CTaxiScene::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
 {
     const QPointF releasePoint = event->scenePos();
-    QList<QGraphicsItem*> hits = items(releasePoint);
+    QList<QGraphicsItem*> hits = planItemsAt(releasePoint);
     switch (settings->insertMode) {
     case InsertNone:
         if (moved && dropNode(hits)) {
             // The dropped node is gone: what lies under the mouse now is the node that took it over.
-            hits = items(releasePoint);
+            hits = planItemsAt(releasePoint);
         }
+        if (moved)
+            rebuildMovedNodes();
         moved = false;
         break;
     case InsertTaxi:
@@ -184,6 +191,7 @@ void CTaxiScene::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
         static_cast<CApron*>(propertiesItem)->setVerticesVisible(true);
     moved = false;
     pressed = false;
+    m_dragStarts.clear();
     emit aItemChanged();
     QGraphicsScene::mouseReleaseEvent(event);
 }
@@ -192,6 +200,42 @@ void CTaxiScene::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event)
 {
     endInsertion();
     QGraphicsScene::mouseDoubleClickEvent(event);
+    // The second press of a double click can start a drag as well.
+    noteDragStarts();
+}
+
+// What lies at p, without the lines a pressed node draws to its neighbours: they start at the
+// node's centre and lie on top, so a drag along an edge ends on one of them.
+QList<QGraphicsItem*> CTaxiScene::planItemsAt(const QPointF& p) const
+{
+    QList<QGraphicsItem*> found = items(p);
+    found.erase(std::remove_if(found.begin(), found.end(),
+                               [this](const QGraphicsItem* item) {
+                                   return item->type() == QGraphicsLineItem::Type && item != rubberLine;
+                               }),
+                found.end());
+    return found;
+}
+
+void CTaxiScene::noteDragStarts()
+{
+    m_dragStarts.clear();
+    const QList<QGraphicsItem*> selection = selectedItems();
+    for (QGraphicsItem* item : selection) {
+        if (dynamic_cast<CNode*>(item) && (item->flags() & QGraphicsItem::ItemIsMovable))
+            m_dragStarts.insert(item, item->pos());
+    }
+}
+
+// A node empties its junction while it is dragged. Whether the node panel rebuilds it at the end
+// depends on what the panel last showed, so the release itself rebuilds every node that moved.
+void CTaxiScene::rebuildMovedNodes()
+{
+    for (auto it = m_dragStarts.cbegin(); it != m_dragStarts.cend(); ++it) {
+        auto* node = static_cast<CNode*>(it.key());
+        if (node->pos() != it.value())
+            node->updateGeometry(true);
+    }
 }
 
 // Returns whether a node was merged, and so deleted.
@@ -342,7 +386,7 @@ QList<QAction*> CTaxiScene::contextMenuActions(QObject* owner)
         add(tr("Supprimer le(s) polygone"), &CTaxiScene::sDeleteApron);
     } else if (qobject_cast<CObject3D*>(first->toGraphicsObject())) {
         add(tr("Supprimer l'objet 3D"), &CTaxiScene::sDeleteObj3D);
-    } else if (dynamic_cast<QGraphicsRectItem*>(first)) {
+    } else if (CApron::ofCorner(first)) {
         add(tr("Supprimer sommet(s)"), &CTaxiScene::sDeleteVertice);
         add(tr("Insérer un sommet"), &CTaxiScene::sInsertVertice);
     }
@@ -501,19 +545,16 @@ void CTaxiScene::sInsertVertice()
     const QList<QGraphicsItem*> selection = selectedItems();
     if (selection.size() != 2)
         return;
-    auto* a = dynamic_cast<CApronVertice*>(selection.at(0));
-    auto* b = dynamic_cast<CApronVertice*>(selection.at(1));
-    auto* apron = a ? dynamic_cast<CApron*>(a->parentItem()) : nullptr;
-    if (!a || !b || !apron)
+    QGraphicsItem* a = selection.at(0);
+    QGraphicsItem* b = selection.at(1);
+    CApron* apron = CApron::ofCorner(a);
+    if (!apron || !CApron::ofCorner(b))
         return;
-    CApronVertice* vertex = apron->addVertex((a->pos() + b->pos()) / 2);
     const QList<QGraphicsItem*> order = apron->childItems();
     QGraphicsItem* before = a;
     if (b->parentItem() == apron && order.indexOf(b) > order.indexOf(a))
         before = b;
-    vertex->stackBefore(before);
-    apron->handlesChanged();
-    apron->update();
+    apron->insertCorner((a->pos() + b->pos()) / 2, before);
 }
 
 void CTaxiScene::sDeleteVertice()
@@ -521,15 +562,12 @@ void CTaxiScene::sDeleteVertice()
     endRunningInsertion();
     const QList<QGraphicsItem*> selection = beginCommand();
     for (QGraphicsItem* item : selection) {
-        auto* vertex = alive(item) ? dynamic_cast<CApronVertice*>(item) : nullptr;
-        if (!vertex)
+        CApron* apron = alive(item) ? CApron::ofCorner(item) : nullptr;
+        if (!apron)
             continue;
-        auto* apron = dynamic_cast<CApron*>(vertex->parentItem());
-        delete vertex;
-        if (apron) {
-            apron->handlesChanged();
-            apron->update();
-        }
+        delete item;
+        apron->handlesChanged();
+        apron->update();
     }
     endCommand();
 }

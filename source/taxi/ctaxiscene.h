@@ -3,6 +3,7 @@
 #include "planitemwatch.h"
 
 #include <QGraphicsScene>
+#include <QHash>
 #include <QList>
 #include <QPointF>
 #include <QSet>
@@ -80,6 +81,9 @@ private:
     QList<QGraphicsItem*> beginCommand();
     void endCommand();
     void joinEdge(CNode* a, CNode* b);
+    QList<QGraphicsItem*> planItemsAt(const QPointF& p) const;
+    void noteDragStarts();
+    void rebuildMovedNodes();
     bool dropNode(const QList<QGraphicsItem*>& hits);
     void addChainNode(const QList<QGraphicsItem*>& hits, const QPointF& releasePoint);
     void addPolygonVertex(const QPointF& releasePoint);
@@ -87,6 +91,8 @@ private:
 
     // Items destroyed since the current command took its copy of the selection.
     QSet<QGraphicsItem*> m_gone;
+    // Where each selected node stood when the button went down, to tell at the release which moved.
+    QHash<QGraphicsItem*, QPointF> m_dragStarts;
     bool m_tracking = false;
     PlanItemWatch::Scoped m_watch;
 };

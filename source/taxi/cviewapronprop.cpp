@@ -12,6 +12,7 @@ CViewApronProp::CViewApronProp(QWidget* parent)
       watch([this](QGraphicsItem* item) { itemGoing(item); })
 {
     ui->setupUi(this);
+    PanelField::rangeOverPlan({ui->spinOffsetZ, ui->spinOffsetX});
 }
 
 CViewApronProp::~CViewApronProp()

@@ -23,6 +23,7 @@ CViewEdgeProp::CViewEdgeProp(QWidget* parent)
       watch([this](QGraphicsItem* item) { itemGoing(item); })
 {
     ui->setupUi(this);
+    PanelField::rangeOverPlan({ui->spinOffZOrg, ui->spinOffXOrg, ui->spinOffZDest, ui->spinOffXDest});
     edge = nullptr;
 }
 

@@ -21,6 +21,7 @@ CViewNodeProp::CViewNodeProp(QWidget* parent)
       watch([this](QGraphicsItem* item) { itemGoing(item); })
 {
     ui->setupUi(this);
+    PanelField::rangeOverPlan({ui->spinOffsetZ, ui->spinOffsetX});
 }
 
 CViewNodeProp::~CViewNodeProp()

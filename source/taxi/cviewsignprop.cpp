@@ -12,6 +12,7 @@ CViewSignProp::CViewSignProp(QWidget* parent)
       watch([this](QGraphicsItem* item) { itemGoing(item); })
 {
     ui->setupUi(this);
+    PanelField::rangeOverPlan({ui->spinOffsetZ, ui->spinOffsetX});
 }
 
 CViewSignProp::~CViewSignProp()

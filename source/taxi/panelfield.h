@@ -1,6 +1,7 @@
 #pragma once
 
 #include "angles.h"
+#include "ctaxiprojectfile.h"
 #include "planprojection.h"
 
 #include <QComboBox>
@@ -11,6 +12,7 @@
 #include <QWidget>
 
 #include <cmath>
+#include <initializer_list>
 
 // How the property panels of the 2D plan put an item's values into their boxes.
 //
@@ -35,6 +37,14 @@ template <class Box> double bounded(const Box* box, double value)
     if (fits(box, value))
         return value;
     return value > box->maximum() ? box->maximum() : box->minimum();
+}
+
+// Gives the position boxes the plan's own bounds, those of the project file, so that every position
+// an item can hold is shown and typed as it is.
+inline void rangeOverPlan(std::initializer_list<QDoubleSpinBox*> boxes)
+{
+    for (QDoubleSpinBox* box : boxes)
+        box->setRange(-CTaxiProjectFile::kPlanHalfSize, CTaxiProjectFile::kPlanHalfSize);
 }
 
 inline void show(QDoubleSpinBox* box, double value, bool feedBack)

@@ -18,6 +18,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 
 // The four property panels of the 2D plan, each on its own with its items in a bare scene: what a
@@ -65,6 +66,9 @@ private slots:
 
     void itemGoneEmptiesPanel_data();
     void itemGoneEmptiesPanel();
+
+    void positionsAcrossThePlan_data();
+    void positionsAcrossThePlan();
 
 private:
     void setReference(double latArcsec, double lonArcsec);
@@ -249,12 +253,12 @@ void TestTaxiPanels::nodeFeedback_data()
     QTest::newRow("radius kept when the box held it cut")
         << QPointF(0, 0) << 100.7 << 100 << 0 << QPointF(0, 0) << 100 << QPointF(0, 0) << 100.7 << 100 << 0
         << false << QPointF(0, 0) << 100 << 100 << 0;
-    QTest::newRow("east of the box's range")
-        << QPointF(12000, 0) << 100.0 << 100 << 0 << QPointF(0, 0) << 100 << QPointF(12000, 0) << 100.0 << 100
-        << 0 << false << QPointF(10000, 0) << 100 << 100 << 0;
-    QTest::newRow("north of the box's range, by a fraction")
-        << QPointF(0, -10000.4) << 100.0 << 100 << 0 << QPointF(0, 0) << 100 << QPointF(0, -10000.4) << 100.0
-        << 100 << 0 << false << QPointF(0, -10000) << 100 << 100 << 0;
+    QTest::newRow("east of the plan's bounds")
+        << QPointF(32000, 0) << 100.0 << 100 << 0 << QPointF(0, 0) << 100 << QPointF(32000, 0) << 100.0 << 100
+        << 0 << false << QPointF(30000, 0) << 100 << 100 << 0;
+    QTest::newRow("north of the plan's bounds, by a fraction")
+        << QPointF(0, -30000.4) << 100.0 << 100 << 0 << QPointF(0, 0) << 100 << QPointF(0, -30000.4) << 100.0
+        << 100 << 0 << false << QPointF(0, -30000) << 100 << 100 << 0;
     QTest::newRow("radius beyond the box")
         << QPointF(0, 0) << 1500.0 << 100 << 0 << QPointF(0, 0) << 100 << QPointF(0, 0) << 1500.0 << 100 << 0
         << false << QPointF(0, 0) << 999 << 100 << 0;
@@ -474,8 +478,9 @@ void TestTaxiPanels::edgeFeedback_data()
     QTest::newRow("wider than the box") << false << QPointF(0, 0) << QPointF(300, 0) << 150 << 0.0
                                         << QPointF(0, 0) << QPointF(300, 0) << 150.0 << 100.0;
     // Only the box that cannot show its value holds back: the other one still rounds.
-    QTest::newRow("an end beyond the box") << false << QPointF(0, 0) << QPointF(12000, 0.6) << 50 << 0.0
-                                           << QPointF(0, 0) << QPointF(12000, 1) << 50.0 << 50.0;
+    QTest::newRow("an end beyond the plan's bounds")
+        << false << QPointF(0, 0) << QPointF(32000, 0.6) << 50 << 0.0 << QPointF(0, 0) << QPointF(32000, 1)
+        << 50.0 << 50.0;
     QTest::newRow("runway with fractional ends")
         << true << QPointF(120.4, -1000.6) << QPointF(-80.3, 999.7) << 60 << 0.0 << QPointF(120.4, -1000.6)
         << QPointF(-80.3, 999.7) << 60.0 << 60.0;
@@ -761,8 +766,8 @@ void TestTaxiPanels::signFeedback_data()
         << QPointF(0, 0) << -20.0 << 5.0 << QPointF(0, 0) << -20.0 << 0.0 << 0;
     QTest::newRow("fractional position")
         << QPointF(10.4, -3.6) << 0.0 << 0.0 << QPointF(10, -4) << 0.0 << 0.0 << 0;
-    QTest::newRow("south of the box's range")
-        << QPointF(0, 12000) << 0.0 << 0.0 << QPointF(0, 12000) << 0.0 << 0.0 << 0;
+    QTest::newRow("south of the plan's bounds")
+        << QPointF(0, 32000) << 0.0 << 0.0 << QPointF(0, 32000) << 0.0 << 0.0 << 0;
 }
 
 void TestTaxiPanels::signFeedback()
@@ -843,8 +848,8 @@ void TestTaxiPanels::apronShows_data()
     QTest::newRow("more than two decimals")
         << int(CApron::ApronNormal) << QPointF(10.123, -3.456) << QPointF(10.12, -3.46) << "-3.46"
         << "10.12";
-    QTest::newRow("south of the box's range")
-        << int(CApron::ApronNormal) << QPointF(0, 12000) << QPointF(0, 12000) << "10000.00"
+    QTest::newRow("south of the plan's bounds")
+        << int(CApron::ApronNormal) << QPointF(0, 32000) << QPointF(0, 32000) << "30000.00"
         << "0.00";
 }
 
@@ -1051,6 +1056,130 @@ void TestTaxiPanels::itemGoneEmptiesPanel()
         if (auto* field = panel->findChild<QLineEdit*>(QLatin1String(name)))
             QCOMPARE(field->text(), QString());
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Positions anywhere in the plan
+
+namespace {
+
+// One panel showing one item, and the two position boxes of the row's item.
+struct PositionPanel
+{
+    PositionPanel(const QString& kind) : kind(kind)
+    {
+        if (kind == QLatin1String("sign")) {
+            auto* sign = new CTaxiSign;
+            scene.addItem(sign);
+            item = sign;
+            auto* panel = new CViewSignProp;
+            widget.reset(panel);
+            boxX = panel->ui->spinOffsetX;
+            boxZ = panel->ui->spinOffsetZ;
+            show = [panel, sign] { panel->setItem(sign); };
+        } else if (kind == QLatin1String("apron")) {
+            CApron* apron = addApron(scene, CApron::ApronNormal);
+            item = apron;
+            auto* panel = new CViewApronProp;
+            widget.reset(panel);
+            boxX = panel->ui->spinOffsetX;
+            boxZ = panel->ui->spinOffsetZ;
+            show = [panel, apron] { panel->setItem(apron); };
+        } else if (kind == QLatin1String("node")) {
+            CNode* node = plan.node(QPointF(0, 0));
+            plan.edge(node, plan.node(QPointF(0, 300)));
+            item = node;
+            auto* panel = new CViewNodeProp;
+            widget.reset(panel);
+            boxX = panel->ui->spinOffsetX;
+            boxZ = panel->ui->spinOffsetZ;
+            show = [panel, node] { panel->setItem(node); };
+        } else {
+            const bool firstEnd = kind == QLatin1String("edge, first end");
+            CNode* a = plan.node(QPointF(0, 0));
+            CNode* b = plan.node(QPointF(0, 300));
+            CEdge* edge = plan.edge(firstEnd ? a : b, firstEnd ? b : a);
+            item = a;
+            auto* panel = new CViewEdgeProp;
+            widget.reset(panel);
+            boxX = firstEnd ? panel->ui->spinOffXOrg : panel->ui->spinOffXDest;
+            boxZ = firstEnd ? panel->ui->spinOffZOrg : panel->ui->spinOffZDest;
+            show = [panel, edge] { panel->setItem(edge); };
+        }
+    }
+    ~PositionPanel() { widget.reset(); }
+
+    QString kind;
+    Plan plan;
+    QGraphicsScene& scene = plan.scene;
+    QGraphicsItem* item = nullptr;
+    std::unique_ptr<QWidget> widget;
+    QDoubleSpinBox* boxX = nullptr;
+    QDoubleSpinBox* boxZ = nullptr;
+    std::function<void()> show;
+};
+
+// Types the text over the box's number, as a person does, and ends with Enter.
+void typeInto(QDoubleSpinBox* box, const QString& text)
+{
+    box->selectAll();
+    QTest::keyClicks(box, text);
+    QTest::keyClick(box, Qt::Key_Enter);
+}
+
+} // namespace
+
+void TestTaxiPanels::positionsAcrossThePlan_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QPointF>("pos");
+    QTest::addColumn<QPointF>("shown"); // the longitude box, then the latitude box
+    QTest::addColumn<QPointF>("kept");
+    QTest::addColumn<QString>("typedX");
+    QTest::addColumn<QString>("typedZ");
+    QTest::addColumn<QPointF>("typedPos");
+
+    for (const char* item : {"node", "edge, first end", "edge, last end", "sign", "apron"}) {
+        const QString name = QLatin1String(item);
+        // About where the end of LFPG's runway 26R lies from the reference point.
+        QTest::newRow(qPrintable(name + QStringLiteral(", 14,900 ft east")))
+            << name << QPointF(14900, -1250) << QPointF(14900, -1250) << QPointF(14900, -1250) << "-21350"
+            << "29000" << QPointF(-21350, 29000);
+        QTest::newRow(qPrintable(name + QStringLiteral(", at the plan's corners")))
+            << name << QPointF(-30000, 30000) << QPointF(-30000, 30000) << QPointF(-30000, 30000) << "30000"
+            << "-30000" << QPointF(30000, -30000);
+        // Only a drag takes an item out there; its boxes show the bound and leave the item alone.
+        QTest::newRow(qPrintable(name + QStringLiteral(", beyond the plan's bounds")))
+            << name << QPointF(30000.4, -31000) << QPointF(30000, -30000) << QPointF(30000.4, -31000) << "12"
+            << "" << QPointF(12, -31000);
+    }
+}
+
+// Every position box reaches as far as the plan does: what it shows is the item's position, and
+// what is typed there becomes the item's.
+void TestTaxiPanels::positionsAcrossThePlan()
+{
+    QFETCH(QString, item);
+    QFETCH(QPointF, pos);
+    QFETCH(QPointF, shown);
+    QFETCH(QPointF, kept);
+    QFETCH(QString, typedX);
+    QFETCH(QString, typedZ);
+    QFETCH(QPointF, typedPos);
+
+    PositionPanel panel(item);
+    panel.item->setPos(pos);
+    panel.plan.settle();
+    panel.show();
+    COMPARE_NEAR(panel.boxX->value(), shown.x(), 1e-9);
+    COMPARE_NEAR(panel.boxZ->value(), shown.y(), 1e-9);
+    COMPARE_POINT(panel.item->pos(), kept, 1e-9);
+
+    typeInto(panel.boxX, typedX);
+    if (!typedZ.isEmpty())
+        typeInto(panel.boxZ, typedZ);
+    COMPARE_POINT(panel.item->pos(), typedPos, 1e-9);
+    COMPARE_NEAR(panel.boxX->value(), typedPos.x(), 1e-9);
 }
 
 QTEST_MAIN(TestTaxiPanels)

@@ -2,8 +2,10 @@
 #include "cairport.h"
 #include "cairportfixture.h"
 #include "capron.h"
+#include "capronhandle.h"
 #include "capronvertice.h"
 #include "cobject3d.h"
+#include "ctaxiprojectfile.h"
 #include "ctaxiscene.h"
 #include "ctaxiview.h"
 #include "insertmode.h"
@@ -11,6 +13,7 @@
 #include <QAction>
 #include <QGraphicsLineItem>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <cmath>
@@ -69,12 +72,14 @@ private slots:
     void commandsThatDoNothing();
     void noEdgeFromANodeToItself_data();
     void noEdgeFromANodeToItself();
+    void cornerCommandsOnEveryApron_data();
+    void cornerCommandsOnEveryApron();
 
 private:
     CTaxiScene* scene() const { return m_fixture->scene; }
     CSceneryGlobalVar* settings() const { return m_fixture->settings; }
     QPointF onRunway(double along, double across) const;
-    QPointF click(const QPointF& p);
+    QPointF click(const QPointF& p, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     QPointF doubleClick(const QPointF& p);
     void drag(const QPointF& from, const QPointF& to);
     void escape();
@@ -164,11 +169,11 @@ QPointF TestTaxiScene::onRunway(double along, double across) const
 }
 
 // Clicks the whole pixel nearest to p and returns the point of the plan that pixel shows.
-QPointF TestTaxiScene::click(const QPointF& p)
+QPointF TestTaxiScene::click(const QPointF& p, Qt::KeyboardModifiers modifiers)
 {
     m_view->centerOn(p);
     const QPoint pixel = m_view->mapFromScene(p);
-    QTest::mouseClick(m_view->viewport(), Qt::LeftButton, Qt::NoModifier, pixel);
+    QTest::mouseClick(m_view->viewport(), Qt::LeftButton, modifiers, pixel);
     return m_view->mapToScene(pixel);
 }
 
@@ -797,6 +802,117 @@ void TestTaxiScene::noEdgeFromANodeToItself()
     QCOMPARE(nodes(CNode::NodeNormal).size(), nodesAfter);
     QCOMPARE(taxiEdges().size(), edgesAfter);
     verifySound();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The corner commands, whatever made the apron
+
+namespace {
+
+// The apron's corners in plan coordinates, in the polygon's order.
+QPolygonF planCorners(CApron* apron)
+{
+    QPolygonF corners;
+    for (const QPointF& p : apron->polygonFromVertices())
+        corners << apron->mapToScene(p);
+    return corners;
+}
+
+// The corners the project file would keep of the plan's only apron.
+QPolygonF writtenCorners(QGraphicsScene* scene)
+{
+    const QDomDocument doc = CTaxiProjectFile(scene).document();
+    QPolygonF corners;
+    const QDomNodeList aprons = doc.elementsByTagName(QStringLiteral("Apron"));
+    if (aprons.size() != 1)
+        return corners;
+    for (QDomElement c = aprons.at(0).firstChildElement(); !c.isNull(); c = c.nextSiblingElement())
+        corners << QPointF(c.attribute(QStringLiteral("x")).toDouble(),
+                           c.attribute(QStringLiteral("z")).toDouble());
+    return corners;
+}
+
+} // namespace
+
+void TestTaxiScene::cornerCommandsOnEveryApron_data()
+{
+    QTest::addColumn<QString>("apron");
+
+    QTest::newRow("drawn apron") << "drawn";
+    QTest::newRow("drawn apron, saved and reopened") << "reopened";
+    QTest::newRow("triangle read back from the stored pavement") << "triangle";
+}
+
+void TestTaxiScene::cornerCommandsOnEveryApron()
+{
+    QFETCH(QString, apron);
+
+    const QPointF a0 = onRunway(m_length / 2, 3000);
+    QPolygonF corners;
+    if (apron == QLatin1String("triangle")) {
+        corners << a0 << a0 + QPointF(600, 0) << a0 + QPointF(600, 600);
+        scene()->addItem(new CApron(corners.at(0), corners.at(1), corners.at(2)));
+    } else {
+        settings()->insertMode = InsertApron;
+        for (const QPointF& p : {a0, a0 + QPointF(600, 0), a0 + QPointF(600, 600), a0 + QPointF(0, 600)})
+            corners << click(p);
+        escape();
+        // Whole feet, as the file keeps them.
+        for (QPointF& p : corners)
+            p = QPointF(std::round(p.x()), std::round(p.y()));
+    }
+    if (apron == QLatin1String("reopened")) {
+        QTemporaryDir projects;
+        QVERIFY(projects.isValid());
+        QVERIFY(CTaxiProjectFile(scene()).save(projects.path(), QStringLiteral("LFPG")));
+        delete scene()->currentPolygon;
+        QVERIFY(CTaxiProjectFile(scene()).load(
+            CTaxiProjectFile::fileName(projects.path(), QStringLiteral("LFPG"))));
+    }
+    CApron* shape = nullptr;
+    for (QGraphicsItem* item : scene()->items()) {
+        if (auto* found = dynamic_cast<CApron*>(item)) {
+            QVERIFY(!shape);
+            shape = found;
+        }
+    }
+    QVERIFY(shape);
+    COMPARE_POLYGON(planCorners(shape), corners, 0.5);
+
+    // A click inside shows the corners; a click on one and a Ctrl+click on the next select both.
+    click((corners.at(0) + corners.at(2)) / 2);
+    QVERIFY(shape->isSelected());
+    click(corners.at(1));
+    click(corners.at(2), Qt::ControlModifier);
+    const QList<QGraphicsItem*> picked = scene()->selectedItems();
+    QCOMPARE(picked.size(), 2);
+    for (QGraphicsItem* corner : picked) {
+        QCOMPARE(corner->parentItem(), static_cast<QGraphicsItem*>(shape));
+        if (apron == QLatin1String("reopened"))
+            QVERIFY(dynamic_cast<CApronHandle*>(corner));
+    }
+
+    QVERIFY(trigger(QStringLiteral("Insérer un sommet")));
+    QPolygonF expected = corners;
+    expected.insert(2, (corners.at(1) + corners.at(2)) / 2);
+    COMPARE_POLYGON(planCorners(shape), expected, 0.5);
+    COMPARE_POLYGON(writtenCorners(scene()), expected, 0.5);
+
+    click(corners.at(0));
+    QVERIFY(trigger(QStringLiteral("Supprimer sommet(s)")));
+    expected.removeFirst();
+    COMPARE_POLYGON(planCorners(shape), expected, 0.5);
+    COMPARE_POLYGON(writtenCorners(scene()), expected, 0.5);
+
+    // The new corner is one like the others: shown, picked by a click, and kept in its place when
+    // another one comes.
+    click(expected.at(1));
+    click(expected.at(2), Qt::ControlModifier);
+    QCOMPARE(scene()->selectedItems().size(), 2);
+    QVERIFY(trigger(QStringLiteral("Insérer un sommet")));
+    expected.insert(2, (expected.at(1) + expected.at(2)) / 2);
+    COMPARE_POLYGON(planCorners(shape), expected, 0.5);
+    COMPARE_POLYGON(writtenCorners(scene()), expected, 0.5);
 }
 
 QTEST_MAIN(TestTaxiScene)

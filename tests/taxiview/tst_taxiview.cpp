@@ -1,12 +1,17 @@
+#include "../taxiitems/planfixture.h"
 #include "csceneryglobalvar.h"
+#include "ctaxicompiler.h"
 #include "ctaxiscene.h"
 #include "ctaxiview.h"
 #include "ctestinstall.h"
+#include "cviewnodeprop.h"
+#include "itemkind.h"
 
 #include <QGraphicsLineItem>
 #include <QGraphicsScene>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStackedWidget>
 #include <QtTest>
 
 #include <cmath>
@@ -152,6 +157,10 @@ private slots:
     void resizeReportedBeforeTheView_data();
     void resizeReportedBeforeTheView();
     void centreRequestAndSilentSignals();
+
+    // A node dragged with the mouse
+    void draggedNodeKeepsItsJunction_data();
+    void draggedNodeKeepsItsJunction();
 
 private:
     void makeView(QGraphicsScene* scene);
@@ -711,6 +720,146 @@ void TestTaxiView::centreRequestAndSilentSignals()
     QVERIFY(buttonSpy.isEmpty());
     QVERIFY(zoomInSpy.isEmpty());
     QVERIFY(zoomOutSpy.isEmpty());
+}
+
+// ---------------------------------------------------------------------------------------------
+// A node dragged with the mouse
+
+namespace {
+
+// The corner of an L: one edge to the west and one to the south, built as the scene builds them.
+struct Corner
+{
+    CNode* centre = nullptr;
+    CNode* west = nullptr;
+    CNode* south = nullptr;
+};
+
+Corner buildCorner(QGraphicsScene& scene, const QPointF& centre, const QPointF& west, const QPointF& south)
+{
+    Corner c;
+    QList<CNode*> nodes;
+    for (const QPointF& p : {centre, west, south}) {
+        auto* node = new CNode;
+        node->setPos(p);
+        scene.addItem(node);
+        nodes << node;
+    }
+    c.centre = nodes.at(0);
+    c.west = nodes.at(1);
+    c.south = nodes.at(2);
+    QList<CEdge*> edges;
+    for (CNode* end : {c.west, c.south}) {
+        auto* edge = new CEdge(c.centre, end);
+        scene.addItem(edge);
+        edges << edge;
+    }
+    for (CEdge* edge : qAsConst(edges))
+        edge->updateEnd(edge->first);
+    for (CNode* node : qAsConst(nodes))
+        node->updateGeometry(true);
+    return c;
+}
+
+QString rowsText(const QVector<CTaxiCompiler::Row>& rows)
+{
+    QStringList texts;
+    for (const CTaxiCompiler::Row& row : rows)
+        texts << QStringLiteral("%1/%2/%3/%4/%5")
+                     .arg(row.table)
+                     .arg(row.type)
+                     .arg(row.aUse)
+                     .arg(row.sCol)
+                     .arg(row.count);
+    return texts.join(QLatin1Char(' '));
+}
+
+} // namespace
+
+void TestTaxiView::draggedNodeKeepsItsJunction_data()
+{
+    QTest::addColumn<QPointF>("pressOffset"); // feet from the node's centre
+    QTest::addColumn<QList<double>>("moves"); // feet to the west, one mouse move each
+
+    QTest::newRow("pressed at its centre, 6 ft along an edge") << QPointF(0, 0) << QList<double>{6};
+    QTest::newRow("the last move within the same whole foot")
+        << QPointF(0, -2) << QList<double>{1, 1, 1, 0.3};
+}
+
+// Whatever lies on top where the drag ends, and whatever the node panel last showed, the node ends
+// with its junction, and the compiled plan is the one its final place gives.
+void TestTaxiView::draggedNodeKeepsItsJunction()
+{
+    QFETCH(QPointF, pressOffset);
+    QFETCH(QList<double>, moves);
+
+    CSceneryGlobalVar* settings = CSceneryGlobalVar::instance();
+    setTaxiwayDefaults(settings);
+    auto* scene = static_cast<CTaxiScene*>(m_scene.get());
+    // The node panel as the main window shows it.
+    QStackedWidget stack;
+    auto* panel = new CViewNodeProp;
+    stack.addWidget(panel);
+    settings->swProperties = &stack;
+    settings->viewNodeProp = panel;
+    connect(scene, &CTaxiScene::aViewProperties, panel, [panel](QGraphicsItem* item) {
+        if (item->data(1).toInt() == KindNode)
+            panel->setItem(static_cast<CNode*>(item));
+    });
+
+    // Ten pixels to the foot, the node on a pixel that shows a whole foot.
+    m_view->setTransform(QTransform::fromScale(10, 10));
+    m_view->centerOn(QPointF(1000, 1000));
+    QPoint pixel = m_view->mapFromScene(QPointF(1000, 1000));
+    while (m_view->mapToScene(pixel).x() != std::round(m_view->mapToScene(pixel).x()))
+        pixel.rx() += 1;
+    while (m_view->mapToScene(pixel).y() != std::round(m_view->mapToScene(pixel).y()))
+        pixel.ry() += 1;
+    const QPointF start = m_view->mapToScene(pixel);
+    const Corner plan = buildCorner(*scene, start, start + QPointF(-300, 0), start + QPointF(0, 300));
+    QVERIFY(!plan.centre->polygon.isEmpty());
+
+    QWidget* viewport = m_view->viewport();
+    QPoint at = pixel + (pressOffset * 10).toPoint();
+    sendMouse(viewport, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    QVERIFY(plan.centre->isSelected());
+    double west = 0;
+    for (double move : moves) {
+        west += move;
+        at = pixel + (pressOffset * 10).toPoint() - QPoint(int(std::round(west * 10)), 0);
+        moveMouse(viewport, at, Qt::LeftButton);
+    }
+    sendMouse(viewport, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+
+    // The release picked the node, not a line drawn over it.
+    QCOMPARE(scene->propertiesItem, static_cast<QGraphicsItem*>(plan.centre));
+    QCOMPARE(panel->node, plan.centre);
+    // The node went where the mouse took it, to the foot or to the nearest whole foot.
+    COMPARE_NEAR(plan.centre->pos().x(), start.x() - west, 0.5);
+    COMPARE_NEAR(plan.centre->pos().y(), start.y(), 1e-9);
+    for (QGraphicsItem* item : scene->items())
+        QVERIFY2(item->type() != QGraphicsLineItem::Type, "a drag line is left");
+
+    // The same corner built where the node ended.
+    QGraphicsScene reference;
+    reference.setSceneRect(scene->sceneRect());
+    const Corner built = buildCorner(reference, plan.centre->pos(), plan.west->pos(), plan.south->pos());
+    QVERIFY(!plan.centre->polygon.isEmpty());
+    COMPARE_POLYGON(plan.centre->polygon, built.centre->polygon, 1e-6);
+    COMPARE_POLYGON(plan.centre->centerMarkings.value(0), built.centre->centerMarkings.value(0), 1e-6);
+    QCOMPARE(plan.centre->sideLights.size(), built.centre->sideLights.size());
+
+    const CTaxiCompiler::Frame frame = CTaxiCompiler::frameOf(scene, 1);
+    const CTaxiCompiler::Collections dragged = CTaxiCompiler::collect(scene, frame);
+    const CTaxiCompiler::Collections expected = CTaxiCompiler::collect(&reference, frame);
+    QCOMPARE(dragged.pavementTriangles.size(), expected.pavementTriangles.size());
+    QVERIFY(expected.pavementTriangles.size() > 4);
+    QCOMPARE(dragged.centerMarkingTriangles.size(), expected.centerMarkingTriangles.size());
+    QCOMPARE(dragged.sideLightPoints.size(), expected.sideLightPoints.size());
+    QCOMPARE(rowsText(CTaxiCompiler::rows(dragged, frame)), rowsText(CTaxiCompiler::rows(expected, frame)));
+
+    settings->swProperties = nullptr;
+    settings->viewNodeProp = nullptr;
 }
 
 QTEST_MAIN(TestTaxiView)
