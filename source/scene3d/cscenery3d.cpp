@@ -399,7 +399,7 @@ bool CScenery3D::add3D(const QString& dayModel, const QString& nightModel, doubl
     jsLines << placed->mapScript(true) << QStringLiteral("\nadd3DPolyMarker(path,%1);").arg(placed->modelType)
             << QStringLiteral("\nshow3DPoly(true);");
     emitLines();
-    modified = true;
+    setChanged(true);
     emitScript(draggable ? QStringLiteral("set3DDraggable(true);")
                          : QStringLiteral("set3DDraggable(false);"));
     qDebug() << "CScenery3D::add3D" << placed->markerName << objects.size() << id;
@@ -494,7 +494,7 @@ void CScenery3D::movePoly(int id, double latDeg, double lonDeg)
     if (!move3DObj(id, latDeg, lonDeg, 0, false))
         return;
     emitLines();
-    modified = true;
+    setChanged(true);
 }
 
 void CScenery3D::change3DObjLat(double latS)
@@ -509,7 +509,7 @@ void CScenery3D::change3DObjLat(double latS)
     if (!move3DObj(shown->id, latS, 0, 1, false))
         return;
     emitLines();
-    modified = true;
+    setChanged(true);
 }
 
 void CScenery3D::change3DObjLon(double lonS)
@@ -524,7 +524,7 @@ void CScenery3D::change3DObjLon(double lonS)
     if (!move3DObj(shown->id, 0, lonS, 2, false))
         return;
     emitLines();
-    modified = true;
+    setChanged(true);
 }
 
 bool CScenery3D::set3DObjOrientation(int id, double heading)
@@ -551,7 +551,7 @@ void CScenery3D::rotate3DObj(double heading)
     if (!shown || !set3DObjOrientation(shown->id, heading))
         return;
     emitLines();
-    modified = true;
+    setChanged(true);
 }
 
 void CScenery3D::del3DObj(const QString& markerName)
@@ -583,7 +583,7 @@ void CScenery3D::del3DObj(const QString& markerName)
     delete placed;
     curObj = nullptr;
     emitScript(QStringLiteral("delOBJMarker(%1); delPath(%1);").arg(id));
-    modified = true;
+    setChanged(true);
 }
 
 void CScenery3D::toggleDraggable()
@@ -762,6 +762,7 @@ bool CScenery3D::saveScenery()
     removedRowids.clear();
     // The rows come back sorted; the objects and their ids stay as they are.
     selectObjModel();
+    setChanged(false);
     return true;
 }
 
@@ -794,4 +795,5 @@ void CScenery3D::errorString(QString msg)
 void CScenery3D::setChanged(bool value)
 {
     modified = value;
+    emit aModifiedChanged(value);
 }

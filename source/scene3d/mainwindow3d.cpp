@@ -55,6 +55,7 @@ void MainWindow::destroyScene()
     ui->lv3DSceneDetail->setModel(nullptr);
     delete scenery3D;
     scenery3D = nullptr;
+    update3DSaveStyle();
 }
 
 void MainWindow::clear3DMarkers()
@@ -88,6 +89,9 @@ void MainWindow::loadScene(const QString& name)
     connect(scenery3D, &CScenery3D::LoadScene, this, &MainWindow::sMapLoadScene);
     connect(scenery3D, SIGNAL(aEvaluateJS(QString, int)), this, SLOT(sEvaluateJS(QString, int)));
     connect(settings->view3DProp, &CView3DProp::changed3D, scenery3D, &CScenery3D::setChanged);
+    connect(scenery3D, &CScenery3D::aModifiedChanged, this, &MainWindow::update3DSaveStyle);
+    // The project made here holds no edit yet, whatever the one before it held.
+    update3DSaveStyle();
 
     // The objects exist only once the load is complete; until then a click would name none.
     ui->lv3DSceneDetail->setEnabled(false);
@@ -181,10 +185,12 @@ void MainWindow::refreshSceneList()
 
 void MainWindow::update3DSaveStyle()
 {
-    ui->btn3DProjectSave->setStyleSheet(
-        scenery3D && scenery3D->modified
-            ? QStringLiteral("QToolButton {background-color: rgb(255, 118, 108)}")
-            : QStringLiteral("QToolButton {}"));
+    const QString sheet = scenery3D && scenery3D->modified
+                              ? QStringLiteral("QToolButton {background-color: rgb(255, 118, 108)}")
+                              : QStringLiteral("QToolButton {}");
+    // Every step of a heading's slider marks the project again; the look changes only with the mark.
+    if (ui->btn3DProjectSave->styleSheet() != sheet)
+        ui->btn3DProjectSave->setStyleSheet(sheet);
 }
 
 // ---- Project commands ----

@@ -336,7 +336,9 @@ void TestProjects3D::saveReportsOnlyASave()
     QCOMPARE(scalar(w.objDb(), QStringLiteral("SELECT lat FROM OBJ")).toDouble(),
              saved ? 49.5 * 3600 : 176400.0);
     QVERIFY(w.scenery3D);
-    QVERIFY(w.scenery3D->modified);
+    // What is stored is no longer an unsaved edit.
+    QCOMPARE(w.scenery3D->modified, !saved);
+    QCOMPARE(w.ui->btn3DProjectSave->styleSheet(), saved ? kPlain : kUnsaved);
 }
 
 void TestProjects3D::closeQuestion_data()
