@@ -239,7 +239,8 @@ bool MainWindow::save2DProject()
 
 bool MainWindow::confirmClosePlan()
 {
-    // Without an open project the plan has nowhere to be saved, and nothing of it is kept.
+    // Without an open project (its controls off) the plan shows the airport's runways only, and
+    // what is done to them is in the airport's records, which have their own question.
     if (!taxiScene->modified || !ui->btn2DProjectSave->isEnabled())
         return false;
     // The same buttons as the airport's and the 3D project's questions; the default keeps the plan.
