@@ -1816,6 +1816,12 @@ version %1</translation>
         <translation>Open an existing project</translation>
     </message>
     <message>
+        <source>Le projet 2D %1 a été modifié.
+Enregistrer les modifications ?</source>
+        <translation>The 2D project %1 has been changed.
+Save the changes?</translation>
+    </message>
+    <message>
         <source>Fichier projet (*.xml)</source>
         <translation>Project file (*.xml)</translation>
     </message>

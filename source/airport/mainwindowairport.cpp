@@ -717,6 +717,9 @@ void MainWindow::clearPlanItems()
             taxiScene->removeItem(rubber);
     }
     taxiScene->clear();
+    // Nothing is left to save.
+    taxiScene->modified = false;
+    update2DSaveStyle();
 }
 
 void MainWindow::sShowAptProperties(QString name)
@@ -729,6 +732,8 @@ void MainWindow::sShowAptProperties(QString name)
         return;
     const QString key = airport->ukeyFromIden(name);
     if (key.isEmpty())
+        return;
+    if (confirmClosePlan())
         return;
 
     clearPlanItems();
@@ -788,7 +793,7 @@ void MainWindow::sMapNewApt(double latD, double lonD)
     // The page runs a script from the network: a position that is no position creates nothing.
     if (!airport || !std::isfinite(latD) || !std::isfinite(lonD) || std::fabs(latD) > 90.0)
         return;
-    if (confirmCloseAirport())
+    if (confirmCloseAirport() || confirmClosePlan())
         return;
     QString key;
     if (!CUserPrompt::text(this, tr("Nom du nouvel aéroport"),
@@ -853,7 +858,8 @@ void MainWindow::on_btnAptDel_clicked()
         tr("Vous allez supprimer l'intégralité de l'aéroport %1 dans GEN.db.\n Voulez vous continuer ?")
             .arg(airport->iden),
         QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Cancel);
-    if (answer != QMessageBox::Yes)
+    // The plan goes with the airport, whether its deletion succeeds or not.
+    if (answer != QMessageBox::Yes || confirmClosePlan())
         return;
     const bool deleted = airport->deleteShownAirport();
     clear2DScene();

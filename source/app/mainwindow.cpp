@@ -249,7 +249,7 @@ MainWindow::~MainWindow()
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    if (confirmCloseAirport()) {
+    if (confirmCloseAirport() || confirmClosePlan() || confirmCloseScene()) {
         event->ignore();
         return;
     }

@@ -46,7 +46,8 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 protected:
-    // Unsaved airport edits are asked about before the window goes.
+    // Unsaved airport records, 2D plan and 3D project are asked about, in this order, before the
+    // window goes; a Cancel or a failed save at any step keeps it open.
     void closeEvent(QCloseEvent* event) override;
 
 public:
@@ -65,6 +66,7 @@ public:
     void refreshSceneList();
     // Asks what becomes of the open project's unsaved edits: true when the caller must stop.
     bool confirmCloseScene();
+    // The 3D save button's look from the open project's modified mark.
     void update3DSaveStyle();
     void enable2DProjectControls(bool enable);
     void enableAptExportButtons(bool enable);
@@ -263,6 +265,8 @@ private slots:
 
 private:
     void checkFolders();
+    // The 2D project files of the project folder and its sub-folders, each shown by its path
+    // relative to the folder and holding its whole path under Qt::UserRole.
     void fill2DProjectList();
     void setupCountrySelector();
     void showObjectProperties();
@@ -319,6 +323,11 @@ private:
     void clearPlanItems();
 
     // ---- 2D plan (mainwindowtaxi.cpp) ----
+    // Asks what becomes of the plan's unsaved edits before it is dropped: true when the caller must
+    // stop (Cancel, or a Save All whose save failed or was declined).
+    bool confirmClosePlan();
+    // Writes the plan to its project file; true once written, and the plan is then unmarked.
+    bool save2DProject();
     // The airport of ukey selected, the plan emptied and its runways drawn.
     void startPlan(const QString& ukey);
     void fillPlanTree();

@@ -404,7 +404,7 @@ bool CScenery3D::add3D(const QString& dayModel, const QString& nightModel, doubl
     jsLines << placed->mapScript(true) << QStringLiteral("\nadd3DPolyMarker(path,%1);").arg(placed->modelType)
             << QStringLiteral("\nshow3DPoly(true);");
     emitLines();
-    modified = true;
+    setChanged(true);
     sendDragState();
     qDebug() << "CScenery3D::add3D" << placed->markerName << objects.size() << id;
     updateCurObj(id);
@@ -498,7 +498,7 @@ void CScenery3D::movePoly(int id, double latDeg, double lonDeg)
     if (!move3DObj(id, latDeg, lonDeg, 0, false))
         return;
     emitLines();
-    modified = true;
+    setChanged(true);
     // A drag on the map of the object the panel shows: the panel follows it. Filling the panel is
     // not an edit, so its boxes' rounded values must not come back into the row.
     CObject3D* shown = panelObject();
@@ -522,7 +522,7 @@ void CScenery3D::change3DObjLat(double latS)
     if (!move3DObj(shown->id, latS, 0, 1, false))
         return;
     emitLines();
-    modified = true;
+    setChanged(true);
 }
 
 void CScenery3D::change3DObjLon(double lonS)
@@ -537,7 +537,7 @@ void CScenery3D::change3DObjLon(double lonS)
     if (!move3DObj(shown->id, 0, lonS, 2, false))
         return;
     emitLines();
-    modified = true;
+    setChanged(true);
 }
 
 bool CScenery3D::set3DObjOrientation(int id, double heading)
@@ -564,7 +564,7 @@ void CScenery3D::rotate3DObj(double heading)
     if (!shown || !set3DObjOrientation(shown->id, heading))
         return;
     emitLines();
-    modified = true;
+    setChanged(true);
 }
 
 void CScenery3D::del3DObj(const QString& markerName)
@@ -596,7 +596,7 @@ void CScenery3D::del3DObj(const QString& markerName)
     delete placed;
     curObj = nullptr;
     emitScript(QStringLiteral("delOBJMarker(%1); delPath(%1);").arg(id));
-    modified = true;
+    setChanged(true);
 }
 
 void CScenery3D::toggleDraggable()
@@ -792,6 +792,7 @@ bool CScenery3D::saveScenery()
     removedRowids.clear();
     // The rows come back sorted; the objects and their ids stay as they are.
     selectObjModel();
+    setChanged(false);
     return true;
 }
 
@@ -808,6 +809,8 @@ bool CScenery3D::revertScenery()
     removedRowids.clear();
     selectObjModel();
     updateMap();
+    // What the rows hold is what is stored: nothing is left to ask about at the close.
+    setChanged(false);
     return true;
 }
 
@@ -828,4 +831,5 @@ void CScenery3D::errorString(QString msg)
 void CScenery3D::setChanged(bool value)
 {
     modified = value;
+    emit aModifiedChanged(value);
 }

@@ -92,6 +92,7 @@ public:
     bool draggable = false;
     int runningWorkers = 0;
     int curId = -1;
+    // Set by every edit, cleared by a successful save; setChanged tells aModifiedChanged.
     bool modified = false;
     QString saveError;     // the database's text of the last failed save
     QString saveStatement; // the statement that failed
@@ -102,6 +103,7 @@ signals:
     void avance(QString msg);
     void LoadScene();
     void aEvaluateJS(QString js, int mapType);
+    void aModifiedChanged(bool modified);
 
 public slots:
     void avance3D(QString msg);

@@ -59,6 +59,7 @@ void MainWindow::destroyScene()
     delete scenery3D;
     scenery3D = nullptr;
     ui->lblProject->clear();
+    update3DSaveStyle();
 }
 
 void MainWindow::clear3DMarkers()
@@ -100,6 +101,9 @@ void MainWindow::loadScene(const QString& name)
     connect(settings->view3DProp, &CView3DProp::changed3D, scenery3D, &CScenery3D::setChanged);
     // The page keeps its drag state when its markers are cleared: the new project's is sent.
     scenery3D->sendDragState();
+    connect(scenery3D, &CScenery3D::aModifiedChanged, this, &MainWindow::update3DSaveStyle);
+    // The project made here holds no edit yet, whatever the one before it held.
+    update3DSaveStyle();
 
     // The objects exist only once the load is complete; until then a click would name none.
     ui->lv3DSceneDetail->setEnabled(false);
@@ -198,10 +202,12 @@ void MainWindow::refreshSceneList()
 
 void MainWindow::update3DSaveStyle()
 {
-    ui->btn3DProjectSave->setStyleSheet(
-        scenery3D && scenery3D->modified
-            ? QStringLiteral("QToolButton {background-color: rgb(255, 118, 108)}")
-            : QStringLiteral("QToolButton {}"));
+    const QString sheet = scenery3D && scenery3D->modified
+                              ? QStringLiteral("QToolButton {background-color: rgb(255, 118, 108)}")
+                              : QStringLiteral("QToolButton {}");
+    // Every step of a heading's slider marks the project again; the look changes only with the mark.
+    if (ui->btn3DProjectSave->styleSheet() != sheet)
+        ui->btn3DProjectSave->setStyleSheet(sheet);
 }
 
 // ---- Project commands ----

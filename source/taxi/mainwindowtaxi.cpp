@@ -27,6 +27,7 @@
 #include <QFileInfo>
 #include <QGraphicsLineItem>
 #include <QLabel>
+#include <QListWidget>
 #include <QSqlRelationalTableModel>
 #include <QStackedWidget>
 #include <QTransform>
@@ -34,22 +35,46 @@
 
 #include <cmath>
 
-void MainWindow::fill2DProjectList()
+namespace {
+
+// The "*.xml" files of the project folder and of the folders directly inside it, by whole path.
+QStringList projectFiles(const QDir& projectDir)
 {
+    QStringList files;
     // A cancelled folder question leaves no project folder; "" would otherwise read as ".".
-    if (settings->dirProject.path().isEmpty())
-        return;
+    if (projectDir.path().isEmpty())
+        return files;
     // The folder itself (its "." entry) and every entry directly inside it, but not its parent.
-    const QFileInfoList entries =
-        settings->dirProject.entryInfoList(QDir::AllEntries | QDir::NoDotDot, QDir::Unsorted);
+    const QFileInfoList entries = projectDir.entryInfoList(QDir::AllEntries | QDir::NoDotDot, QDir::Unsorted);
     for (const QFileInfo& entry : entries) {
         if (!entry.isDir())
             continue;
         const QDir folder(entry.filePath(), QStringLiteral("*.xml"), QDir::Unsorted);
         for (const QFileInfo& match : folder.entryInfoList())
-            ui->lw2DSceneList->addItem(match.filePath());
+            files << QDir::cleanPath(match.absoluteFilePath());
     }
-    ui->lw2DSceneList->sortItems(Qt::AscendingOrder);
+    return files;
+}
+
+// What a list entry opens: its whole path, or its text for an entry made without one.
+QString listedProjectFile(const QListWidgetItem* entry)
+{
+    const QString file = entry->data(Qt::UserRole).toString();
+    return file.isEmpty() ? entry->text() : file;
+}
+
+} // namespace
+
+void MainWindow::fill2DProjectList()
+{
+    QListWidget* list = ui->lw2DSceneList;
+    list->clear();
+    // The whole path would be cut at the panel's width, its folder part hiding the file's name.
+    for (const QString& file : projectFiles(settings->dirProject)) {
+        auto* entry = new QListWidgetItem(settings->dirProject.relativeFilePath(file), list);
+        entry->setData(Qt::UserRole, file);
+    }
+    list->sortItems(Qt::AscendingOrder);
 }
 
 void MainWindow::enable2DProjectControls(bool enable)
@@ -96,6 +121,9 @@ void MainWindow::clear2DScene()
     taxiScene->clear();
     settings->itemCounter = 0;
     enable2DProjectControls(false);
+    // Nothing is left to save.
+    taxiScene->modified = false;
+    update2DSaveStyle();
 }
 
 void MainWindow::updateZoomLabel(double viewScale, int mapZoom)
@@ -120,7 +148,7 @@ void MainWindow::startPlan(const QString& ukey)
 
 void MainWindow::on_btn2DProjectNew_clicked()
 {
-    if (confirmCloseAirport())
+    if (confirmCloseAirport() || confirmClosePlan())
         return;
     QString answer;
     if (!CUserPrompt::text(this, tr("Nouveau projet"), tr("Indicatif OACI de l'aéroport"), QString(),
@@ -150,7 +178,7 @@ void MainWindow::on_btn2DProjectNew_clicked()
 
 void MainWindow::on_btn2DProjectOpen_clicked()
 {
-    if (confirmCloseAirport())
+    if (confirmCloseAirport() || confirmClosePlan())
         return;
     const QString file = CUserPrompt::openFileName(this, tr("Ouvrir un projet existant"),
                                                    settings->dirProject.path(), tr("Fichier projet (*.xml)"));
@@ -161,14 +189,14 @@ void MainWindow::on_btn2DProjectOpen_clicked()
 void MainWindow::on_lw2DSceneList_itemDoubleClicked(QListWidgetItem* item)
 {
     if (item)
-        open2DProject(item->text());
+        open2DProject(listedProjectFile(item));
 }
 
 void MainWindow::open2DProject(const QString& file, bool confirmed)
 {
     const QString ident = QFileInfo(file).baseName().toUpper().left(6);
-    // Unsubmitted records of whichever airport is open would be dropped by the selection below.
-    if (!confirmed && confirmCloseAirport())
+    // Unsubmitted records of whichever airport is open, and the open plan, would be dropped below.
+    if (!confirmed && (confirmCloseAirport() || confirmClosePlan()))
         return;
     const QString ukey = airport->ukeyFromIden(ident);
     if (ukey.isEmpty()) {
@@ -190,18 +218,55 @@ void MainWindow::open2DProject(const QString& file, bool confirmed)
     centerGoogleMap(settings->refLatS / 3600.0, settings->refLon / 3600.0, MapType::Map2D);
 }
 
-void MainWindow::on_btn2DProjectSave_clicked()
+bool MainWindow::save2DProject()
 {
     // A refused name, a declined overwrite or a failed write leaves the plan marked unsaved.
     if (!airport->saveProject(taxiScene))
-        return;
+        return false;
     taxiScene->modified = false;
     update2DSaveStyle();
+    // A plan saved for the first time has a file the list does not show yet.
+    QStringList listed;
+    for (int row = 0; row < ui->lw2DSceneList->count(); ++row)
+        listed << listedProjectFile(ui->lw2DSceneList->item(row));
+    QStringList found = projectFiles(settings->dirProject);
+    listed.sort();
+    found.sort();
+    if (listed != found)
+        fill2DProjectList();
+    return true;
+}
+
+bool MainWindow::confirmClosePlan()
+{
+    // Without an open project (its controls off) the plan shows the airport's runways only, and
+    // what is done to them is in the airport's records, which have their own question.
+    if (!taxiScene->modified || !ui->btn2DProjectSave->isEnabled())
+        return false;
+    // The same buttons as the airport's and the 3D project's questions; the default keeps the plan.
+    const QMessageBox::StandardButton answer = CUserPrompt::warning(
+        nullptr, QStringLiteral("Attention"),
+        tr("Le projet 2D %1 a été modifié.\nEnregistrer les modifications ?").arg(airport->iden),
+        QMessageBox::SaveAll | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Cancel);
+    switch (answer) {
+    case QMessageBox::Discard:
+        return false;
+    case QMessageBox::SaveAll:
+        return !save2DProject();
+    default:
+        // Cancel, and a box closed without an answer.
+        return true;
+    }
+}
+
+void MainWindow::on_btn2DProjectSave_clicked()
+{
+    save2DProject();
 }
 
 void MainWindow::on_btn2DProjectClose_clicked()
 {
-    if (confirmCloseAirport())
+    if (confirmCloseAirport() || confirmClosePlan())
         return;
     clear2DScene();
     enable2DProjectControls(false);

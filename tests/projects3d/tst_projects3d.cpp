@@ -211,6 +211,8 @@ private slots:
     void saveReportsOnlyASave();
     void closeQuestion_data();
     void closeQuestion();
+    void saveLookFollowsTheMark_data();
+    void saveLookFollowsTheMark();
     void closeLeavesNoProject();
     void failedDeleteKeepsEverything();
     void doubleClicks_data();
@@ -408,7 +410,9 @@ void TestProjects3D::saveReportsOnlyASave()
     QCOMPARE(scalar(w.objDb(), QStringLiteral("SELECT lat FROM OBJ")).toDouble(),
              saved ? 49.5 * 3600 : 176400.0);
     QVERIFY(w.scenery3D);
-    QVERIFY(w.scenery3D->modified);
+    // What is stored is no longer an unsaved edit.
+    QCOMPARE(w.scenery3D->modified, !saved);
+    QCOMPARE(w.ui->btn3DProjectSave->styleSheet(), saved ? kPlain : kUnsaved);
 }
 
 void TestProjects3D::closeQuestion_data()
@@ -455,6 +459,73 @@ void TestProjects3D::closeQuestion()
         QVERIFY(w.scenery3D->modified);
     // The airport look-up runs whatever became of the project.
     QCOMPARE(w.airport->iden, QStringLiteral("LFPG"));
+}
+
+void TestProjects3D::saveLookFollowsTheMark_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("outcome"); // saved, undone with the scene move's Cancel, or dropped
+    for (const char* edit : {"moved on the map", "turned in the panel", "latitude typed", "heading slider",
+                             "scene moved", "deleted"}) {
+        for (const char* outcome : {"saved", "reverted", "dropped"})
+            QTest::addRow("%s, %s", edit, outcome) << edit << outcome;
+    }
+}
+
+void TestProjects3D::saveLookFollowsTheMark()
+{
+    QFETCH(QString, edit);
+    QFETCH(QString, outcome);
+    const bool saved = outcome == QLatin1String("saved");
+    const bool reverted = outcome == QLatin1String("reverted");
+    Window w;
+    w.store(QStringLiteral("LFPG_A"), 5, {CModelFixture::placed(QStringLiteral("BOX.OBJ"), 176400, 9000)});
+    w.store(QStringLiteral("LFPG_B"), 6, {});
+    QVERIFY(w.open(QStringLiteral("LFPG_A")));
+    w.clickObjectRow(0);
+    QCOMPARE(w.ui->btn3DProjectSave->styleSheet(), kPlain);
+
+    if (edit == QLatin1String("moved on the map")) {
+        w.moveObject(QStringLiteral("BOX.OBJ 0"), 49.5, 2.5);
+    } else if (edit == QLatin1String("turned in the panel")) {
+        w.rotate(45);
+    } else if (edit == QLatin1String("latitude typed")) {
+        w.changeLat(176410);
+    } else if (edit == QLatin1String("heading slider")) {
+        emit w.settings->view3DProp->ui->hsHeading->sliderMoved(90);
+    } else if (edit == QLatin1String("scene moved")) {
+        w.sMapMoveScene(49.0, 2.5, 49.001, 2.501);
+    } else {
+        prompts->buttons << QMessageBox::Yes;
+        w.sDel3DObjFromScenery(QStringLiteral("BOX.OBJ 0"));
+    }
+    QVERIFY(w.scenery3D->modified);
+    QCOMPARE(w.ui->btn3DProjectSave->styleSheet(), kUnsaved);
+
+    if (saved) {
+        prompts->buttons << QMessageBox::Yes;
+        w.ui->btn3DProjectSave->click();
+        QVERIFY(!w.scenery3D->modified);
+        QCOMPARE(w.ui->btn3DProjectSave->styleSheet(), kPlain);
+    }
+    if (reverted) {
+        prompts->buttons << QMessageBox::Yes;
+        w.ui->btnResetTranslate->click();
+        QVERIFY(w.loaded());
+        QVERIFY(!w.scenery3D->modified);
+        QCOMPARE(w.ui->btn3DProjectSave->styleSheet(), kPlain);
+    }
+    // What is saved or undone is not asked about again; the project opened in its place holds no edit.
+    prompts->asked.clear();
+    if (!saved && !reverted)
+        prompts->buttons << QMessageBox::Discard;
+    QVERIFY(w.open(QStringLiteral("LFPG_B")));
+    int asked = 0;
+    for (const CPromptRecorder::Asked& a : qAsConst(prompts->asked))
+        asked += a.text.contains(QLatin1String("fermer LFPG_A")) ? 1 : 0;
+    QCOMPARE(asked, saved || reverted ? 0 : 1);
+    QCOMPARE(w.scenery3D->sceneName, QStringLiteral("LFPG_B"));
+    QCOMPARE(w.ui->btn3DProjectSave->styleSheet(), kPlain);
 }
 
 void TestProjects3D::closeLeavesNoProject()

@@ -444,17 +444,19 @@ void TestShell::projectList()
     CPromptRecorder prompts;
     Window win;
 
+    // Each file is shown by its path in the project folder, and holds its whole path to be opened.
     QStringList shown;
-    for (int i = 0; i < win.w->ui->lw2DSceneList->count(); ++i)
+    QStringList opened;
+    for (int i = 0; i < win.w->ui->lw2DSceneList->count(); ++i) {
         shown << win.w->ui->lw2DSceneList->item(i)->text();
+        opened << win.w->ui->lw2DSceneList->item(i)->data(Qt::UserRole).toString();
+    }
     QStringList sorted = shown;
     std::sort(sorted.begin(), sorted.end());
     QCOMPARE(shown, sorted);
-    QStringList cleaned;
-    for (const QString& path : shown)
-        cleaned << QDir::cleanPath(path);
-    QCOMPARE(cleaned,
-             QStringList({projects + QStringLiteral("/a.xml"), projects + QStringLiteral("/LFPG/LFPG.XML")}));
+    QCOMPARE(shown, QStringList({QStringLiteral("LFPG/LFPG.XML"), QStringLiteral("a.xml")}));
+    QCOMPARE(opened,
+             QStringList({projects + QStringLiteral("/LFPG/LFPG.XML"), projects + QStringLiteral("/a.xml")}));
 }
 
 void TestShell::markersPerLoadAndCountry()

@@ -19,10 +19,12 @@
 
 #include <QDataWidgetMapper>
 #include <QDir>
+#include <QDomDocument>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlRelationalTableModel>
@@ -203,6 +205,27 @@ public:
     }
 };
 
+// The number of nodes a project file holds, or -1 when there is no such file.
+int storedNodes(const QString& file)
+{
+    QFile f(file);
+    QDomDocument doc;
+    if (!f.open(QIODevice::ReadOnly) || !doc.setContent(&f))
+        return -1;
+    return doc.documentElement().firstChildElement(QStringLiteral("Nodes")).childNodes().count();
+}
+
+// A project file holding an empty plan.
+bool writeEmptyPlan(const QString& file)
+{
+    QDir().mkpath(QFileInfo(file).path());
+    QFile f(file);
+    return f.open(QIODevice::WriteOnly) && f.write("<!DOCTYPE VantorScenery>\n<Taxiway/>\n") > 0;
+}
+
+const QString kPlanQuestion =
+    QStringLiteral("Le projet 2D LFPG a été modifié.\nEnregistrer les modifications ?");
+
 // Points of the LFPG plan that lie on nothing but the plan's background.
 const QList<QPointF> kFreeChain = {QPointF(-3000, -9000), QPointF(-2000, -9000), QPointF(-2000, -8000),
                                    QPointF(-1000, -8000)};
@@ -231,6 +254,10 @@ private slots:
     void deleteTaxiways_data();
     void deleteTaxiways();
     void treeListsAndPicks();
+    void planAskedAboutBeforeItGoes_data();
+    void planAskedAboutBeforeItGoes();
+    void listFollowsTheSaves_data();
+    void listFollowsTheSaves();
 
     // Runway ends written back from the picked end.
     void runwayEndsWrittenOnlyWhenMoved();
@@ -497,7 +524,8 @@ void TestTaxiWindow::openedPlanGoesOnNumbering()
     Window w(install);
     w.newProject(prompts, QStringLiteral("LFPG"));
     w.drawChain(kFreeChain);
-    QVERIFY(w.airport->saveProject(w.taxiScene));
+    w.ui->btn2DProjectSave->click();
+    QVERIFY(!w.taxiScene->modified);
 
     w.open2DProject(w.projectFile(QStringLiteral("LFPG")));
     QCOMPARE(planText(w.taxiScene).size(), 4 + 3);
@@ -526,7 +554,10 @@ void TestTaxiWindow::closeEmptiesThePlan()
     w.press(QPointF(-3000, -7000));
     QVERIFY(w.taxiScene->rubberLine->scene());
 
+    // The unsaved plan is dropped once the user says so.
+    prompts.buttons << QMessageBox::Discard;
     w.ui->btn2DProjectClose->click();
+    QCOMPARE(prompts.last(QStringLiteral("warning"))->text, kPlanQuestion);
     QVERIFY(w.taxiScene->items().isEmpty());
     QVERIFY(w.taxiScene->rubberLine && !w.taxiScene->rubberLine->scene());
     QCOMPARE(w.settings->insertMode, InsertNone);
@@ -539,7 +570,8 @@ void TestTaxiWindow::closeEmptiesThePlan()
                                                         w.ui->btnUpdateTXI, w.ui->btnDelTaxi, w.ui->gb2DZoom,
                                                         w.ui->gb2DInsert, w.ui->gb2DTaxi, w.ui->gb2DPoly})
         QVERIFY2(!off->isEnabled(), qPrintable(off->objectName()));
-    QVERIFY(prompts.asked.size() <= 1); // the new project's input dialog only
+    // The new project's input dialog and the question about the plan only.
+    QCOMPARE(prompts.asked.size(), 2);
 }
 
 void TestTaxiWindow::deleteTaxiways_data()
@@ -585,6 +617,180 @@ void TestTaxiWindow::deleteTaxiways()
              left);
 }
 
+void TestTaxiWindow::planAskedAboutBeforeItGoes_data()
+{
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("after"); // the airport of the plan once it has gone
+    const struct
+    {
+        const char* place;
+        const char* after;
+    } places[] = {{"new", "LSGG"},        {"open button", "LFLL"},    {"list", "LFLL"},
+                  {"close", "LFPG"},      {"airport chosen", "LSGG"}, {"new airport", "ZZZZ"},
+                  {"airport deleted", ""}};
+    for (const auto& p : places) {
+        for (const char* answer : {"save all", "save all declined", "save all failing", "discard", "cancel"})
+            QTest::addRow("%s, %s", p.place, answer) << p.place << answer << p.after;
+    }
+}
+
+void TestTaxiWindow::planAskedAboutBeforeItGoes()
+{
+    QFETCH(QString, place);
+    QFETCH(QString, answer);
+    QFETCH(QString, after);
+    CTestInstall install;
+    CPromptRecorder prompts;
+    const QString other = install.path(QStringLiteral("projects/LFLL/LFLL.XML"));
+    QVERIFY(writeEmptyPlan(other));
+    Window w(install);
+    w.newProject(prompts, QStringLiteral("LFPG"));
+    const QString file = w.projectFile(QStringLiteral("LFPG"));
+    if (answer == QLatin1String("save all declined")) {
+        // The file exists, and the question whether to replace it is answered No.
+        w.ui->btn2DProjectSave->click();
+        QVERIFY(QFile::exists(file));
+    }
+    w.drawChain({kFreeChain.at(0), kFreeChain.at(1)});
+    if (answer == QLatin1String("save all failing"))
+        QVERIFY(QDir(w.settings->dirProject.path()).removeRecursively());
+    const QStringList plan = planText(w.taxiScene);
+    QCOMPARE(plan.size(), 2 + 1);
+    QVERIFY(w.taxiScene->modified);
+    prompts.asked.clear();
+
+    int questionAt = 0;
+    if (place == QLatin1String("airport deleted")) {
+        prompts.buttons << QMessageBox::Yes;
+        questionAt = 1;
+    }
+    if (answer == QLatin1String("cancel"))
+        prompts.buttons << QMessageBox::Cancel;
+    else if (answer == QLatin1String("discard"))
+        prompts.buttons << QMessageBox::Discard;
+    else
+        prompts.buttons << QMessageBox::SaveAll;
+    if (answer == QLatin1String("save all declined"))
+        prompts.buttons << QMessageBox::No;
+
+    if (place == QLatin1String("new")) {
+        w.newProject(prompts, QStringLiteral("LSGG"));
+    } else if (place == QLatin1String("open button")) {
+        prompts.files << QStringList{other};
+        w.ui->btn2DProjectOpen->click();
+    } else if (place == QLatin1String("list")) {
+        const QList<QListWidgetItem*> entries =
+            w.ui->lw2DSceneList->findItems(QStringLiteral("LFLL/LFLL.XML"), Qt::MatchExactly);
+        QCOMPARE(entries.size(), 1);
+        emit w.ui->lw2DSceneList->itemDoubleClicked(entries.first());
+    } else if (place == QLatin1String("close")) {
+        w.ui->btn2DProjectClose->click();
+    } else if (place == QLatin1String("airport chosen")) {
+        w.sShowAptProperties(QStringLiteral("LSGG"));
+    } else if (place == QLatin1String("new airport")) {
+        prompts.texts << QStringLiteral("FR99999") << QStringLiteral("ZZZZ");
+        w.sMapNewApt(45.0, 5.0);
+    } else {
+        QVERIFY(QMetaObject::invokeMethod(&w, "on_btnAptDel_clicked"));
+    }
+
+    // Asked once, before anything else the command does.
+    QVERIFY(prompts.asked.size() > questionAt);
+    const CPromptRecorder::Asked& asked = prompts.asked.at(questionAt);
+    QCOMPARE(asked.what, QStringLiteral("warning"));
+    QCOMPARE(asked.title, QStringLiteral("Attention"));
+    QCOMPARE(asked.text, kPlanQuestion);
+    QCOMPARE(asked.buttons, QMessageBox::SaveAll | QMessageBox::Discard | QMessageBox::Cancel);
+    QCOMPARE(asked.defaultButton, QMessageBox::Cancel);
+    int questions = 0;
+    for (const CPromptRecorder::Asked& a : qAsConst(prompts.asked))
+        questions += a.text == kPlanQuestion ? 1 : 0;
+    QCOMPARE(questions, 1);
+
+    const bool dropped = answer == QLatin1String("save all") || answer == QLatin1String("discard");
+    if (!dropped) {
+        // The command stopped there: the plan, its mark and its airport are as they were.
+        QCOMPARE(planText(w.taxiScene), plan);
+        QVERIFY(w.taxiScene->modified);
+        QCOMPARE(w.ui->btn2DProjectSave->styleSheet(), kUnsaved);
+        QVERIFY(w.ui->btn2DProjectSave->isEnabled());
+        QCOMPARE(w.airport->iden, QStringLiteral("LFPG"));
+        QCOMPARE(prompts.count(QStringLiteral("text")), 0);
+        QCOMPARE(prompts.count(QStringLiteral("open")), 0);
+        QCOMPARE(storedNodes(file), answer == QLatin1String("save all declined") ? 0 : -1);
+        if (place == QLatin1String("airport deleted"))
+            QCOMPARE(scalar(w.airport->aptModel->database(),
+                            QStringLiteral("SELECT COUNT(*) FROM APT WHERE iden = 'LFPG'"))
+                         .toInt(),
+                     1);
+        return;
+    }
+    QCOMPARE(storedNodes(file), answer == QLatin1String("save all") ? 2 : -1);
+    QCOMPARE(w.airport->iden, after);
+    QVERIFY(drawnNodes(w.taxiScene).isEmpty());
+    // What takes the plan's place holds no edit.
+    QVERIFY(!w.taxiScene->modified);
+    QCOMPARE(w.ui->btn2DProjectSave->styleSheet(), kSaved);
+}
+
+void TestTaxiWindow::listFollowsTheSaves_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QStringList>("listed");
+    const QStringList before = {QStringLiteral("LFLL/LFLL.XML"), QStringLiteral("loose.xml")};
+    QTest::newRow("new file") << "new file"
+                              << QStringList({QStringLiteral("LFLL/LFLL.XML"),
+                                              QStringLiteral("LFPG/LFPG.XML"), QStringLiteral("loose.xml")});
+    QTest::newRow("file replaced") << "overwrite" << QStringList(before + QStringList{"LFPG/LFPG.XML"});
+    QTest::newRow("failed save") << "failed" << before;
+}
+
+void TestTaxiWindow::listFollowsTheSaves()
+{
+    QFETCH(QString, how);
+    QFETCH(QStringList, listed);
+    listed.sort();
+    CTestInstall install;
+    CPromptRecorder prompts;
+    QVERIFY(writeEmptyPlan(install.path(QStringLiteral("projects/LFLL/LFLL.XML"))));
+    QVERIFY(writeEmptyPlan(install.path(QStringLiteral("projects/loose.xml"))));
+    if (how == QLatin1String("overwrite"))
+        QVERIFY(writeEmptyPlan(install.path(QStringLiteral("projects/LFPG/LFPG.XML"))));
+    Window w(install);
+    QListWidget* list = w.ui->lw2DSceneList;
+    w.newProject(prompts, QStringLiteral("LFPG"));
+    w.drawChain({kFreeChain.at(0), kFreeChain.at(1)});
+    if (how == QLatin1String("overwrite"))
+        prompts.buttons << QMessageBox::Yes;
+    if (how == QLatin1String("failed")) {
+        // A folder where the file should go.
+        QVERIFY(QDir().mkpath(w.projectFile(QStringLiteral("LFPG"))));
+        prompts.buttons << QMessageBox::Yes;
+    }
+    w.ui->btn2DProjectSave->click();
+    QCOMPARE(w.taxiScene->modified, how == QLatin1String("failed"));
+
+    // Each file once, by its path in the project folder.
+    QStringList shown;
+    for (int row = 0; row < list->count(); ++row)
+        shown << list->item(row)->text();
+    QCOMPARE(shown, listed);
+    if (how == QLatin1String("failed"))
+        return;
+
+    // The entry opens the file it names.
+    const QList<QListWidgetItem*> entries =
+        list->findItems(QStringLiteral("LFPG/LFPG.XML"), Qt::MatchExactly);
+    QCOMPARE(entries.size(), 1);
+    QCOMPARE(entries.first()->data(Qt::UserRole).toString(), w.projectFile(QStringLiteral("LFPG")));
+    w.sShowAptProperties(QStringLiteral("LSGG"));
+    emit list->itemDoubleClicked(entries.first());
+    QCOMPARE(w.airport->iden, QStringLiteral("LFPG"));
+    QCOMPARE(drawnNodes(w.taxiScene).size(), 2);
+    QCOMPARE(prompts.count(QStringLiteral("warning")), 0);
+}
+
 void TestTaxiWindow::treeListsAndPicks()
 {
     CTestInstall install;
@@ -592,7 +798,8 @@ void TestTaxiWindow::treeListsAndPicks()
     Window w(install);
     w.newProject(prompts, QStringLiteral("LFPG"));
     w.drawChain({kFreeChain.at(0), kFreeChain.at(1), kFreeChain.at(2)});
-    QVERIFY(w.airport->saveProject(w.taxiScene));
+    w.ui->btn2DProjectSave->click();
+    QVERIFY(!w.taxiScene->modified);
     w.open2DProject(w.projectFile(QStringLiteral("LFPG")));
 
     QTreeWidget* tree = w.ui->twNodeEdge;
@@ -1075,10 +1282,13 @@ void TestTaxiWindow::personDrawsSavesAndReopens()
     QVERIFY(w.taxiScene->items().isEmpty());
     QVERIFY(!w.settings->viewNodeProp->node);
 
-    // A double click in the project list opens it again with the same nodes and edges.
+    // The new file is listed by its path in the project folder; a double click there opens it again
+    // with the same nodes and edges.
     w.ui->toolBox->setCurrentIndex(1);
-    w.ui->lw2DSceneList->addItem(file);
-    QListWidgetItem* entry = w.ui->lw2DSceneList->item(w.ui->lw2DSceneList->count() - 1);
+    const QList<QListWidgetItem*> entries =
+        w.ui->lw2DSceneList->findItems(QStringLiteral("LFPG/LFPG.XML"), Qt::MatchExactly);
+    QCOMPARE(entries.size(), 1);
+    QListWidgetItem* entry = entries.first();
     w.ui->lw2DSceneList->scrollToItem(entry);
     QVERIFY(w.ui->lw2DSceneList->isVisible());
     const QPoint at = w.ui->lw2DSceneList->visualItemRect(entry).center();
