@@ -1,21 +1,22 @@
 #include "cairport.h"
 #include "cdialoglatlon.h"
 #include "ciodatabase.h"
+#include "cmodalguard.h"
 #include "cpromptrecorder.h"
 #include "cscenerybridge.h"
 #include "csceneryglobalvar.h"
 #include "ctaxiscene.h"
 #include "ctestinstall.h"
-#include "testsql.h"
 #include "mainwindow.h"
 #include "planprojection.h"
+#include "testsql.h"
 #include "ui_mainwindow.h"
 
 #include <QComboBox>
 #include <QDataWidgetMapper>
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QFileInfo>
-#include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -191,25 +192,18 @@ private slots:
 
 private:
     // Closes any modal dialog that would otherwise hang the test, and remembers its title.
-    QTimer m_modalGuard;
-    QStringList m_modalsClosed;
+    std::unique_ptr<CModalGuard> m_modalGuard;
 };
 
 void TestAirportForms::initTestCase()
 {
-    connect(&m_modalGuard, &QTimer::timeout, this, [this] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            m_modalsClosed << modal->windowTitle();
-            modal->close();
-        }
-    });
-    m_modalGuard.start(200);
+    m_modalGuard = std::make_unique<CModalGuard>();
 }
 
 void TestAirportForms::cleanup()
 {
-    QVERIFY2(m_modalsClosed.isEmpty(), qPrintable(m_modalsClosed.join(QLatin1Char(','))));
-    m_modalsClosed.clear();
+    const QString modalsClosed = m_modalGuard->takeClosed();
+    QVERIFY2(modalsClosed.isEmpty(), qPrintable(modalsClosed));
     CSceneryGlobalVar::destroyInstance();
 }
 

@@ -1,5 +1,6 @@
 #include "cairport.h"
 #include "cdialog3dobj.h"
+#include "cmodalguard.h"
 #include "cmodelfixture.h"
 #include "cmodeljob.h"
 #include "cobject3d.h"
@@ -34,6 +35,8 @@
 #include <QToolBox>
 #include <QWebView>
 #include <QtTest>
+
+#include <memory>
 
 using Placed = CDemoInstall::PlacedObject;
 using TestSql::exec;
@@ -240,19 +243,12 @@ private slots:
 private:
     std::unique_ptr<CTestInstall> install;
     std::unique_ptr<CPromptRecorder> prompts;
-    QTimer m_modalGuard;
-    QStringList m_modalsClosed;
+    std::unique_ptr<CModalGuard> m_modalGuard;
 };
 
 void TestProjects3D::initTestCase()
 {
-    connect(&m_modalGuard, &QTimer::timeout, this, [this] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            m_modalsClosed << modal->windowTitle();
-            modal->close();
-        }
-    });
-    m_modalGuard.start(200);
+    m_modalGuard = std::make_unique<CModalGuard>();
 }
 
 void TestProjects3D::init()
@@ -264,8 +260,8 @@ void TestProjects3D::init()
 
 void TestProjects3D::cleanup()
 {
-    QVERIFY2(m_modalsClosed.isEmpty(), qPrintable(m_modalsClosed.join(QLatin1Char(','))));
-    m_modalsClosed.clear();
+    const QString modalsClosed = m_modalGuard->takeClosed();
+    QVERIFY2(modalsClosed.isEmpty(), qPrintable(modalsClosed));
     prompts.reset();
     CSceneryGlobalVar::destroyInstance();
     install.reset();

@@ -1,5 +1,6 @@
 #include "cairport.h"
 #include "cmapscript.h"
+#include "cmodalguard.h"
 #include "cnode.h"
 #include "cobject3d.h"
 #include "cpromptrecorder.h"
@@ -216,8 +217,7 @@ private slots:
 
 private:
     // Closes any modal dialog that would otherwise hang the test, and remembers its title.
-    QTimer m_modalGuard;
-    QStringList m_modalsClosed;
+    std::unique_ptr<CModalGuard> m_modalGuard;
 };
 
 void TestShell::initTestCase()
@@ -226,19 +226,13 @@ void TestShell::initTestCase()
     QVERIFY2(QFileInfo::exists(programDir + CStartup::map2DPage()), "the map pages must lie beside the test");
     QVERIFY2(QFileInfo::exists(programDir + CStartup::map3DPage(QStringLiteral("en"))),
              "the map pages must lie beside the test");
-    connect(&m_modalGuard, &QTimer::timeout, this, [this] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            m_modalsClosed << modal->windowTitle();
-            modal->close();
-        }
-    });
-    m_modalGuard.start(200);
+    m_modalGuard = std::make_unique<CModalGuard>();
 }
 
 void TestShell::cleanup()
 {
-    QVERIFY2(m_modalsClosed.isEmpty(), qPrintable(m_modalsClosed.join(QLatin1Char(','))));
-    m_modalsClosed.clear();
+    const QString modalsClosed = m_modalGuard->takeClosed();
+    QVERIFY2(modalsClosed.isEmpty(), qPrintable(modalsClosed));
     CSceneryGlobalVar::destroyInstance();
 }
 

@@ -1,5 +1,6 @@
 #include "cairport.h"
 #include "capron.h"
+#include "cmodalguard.h"
 #include "cnode.h"
 #include "cpromptrecorder.h"
 #include "crunway.h"
@@ -283,25 +284,18 @@ private slots:
     void personDrawsSavesAndReopens();
 
 private:
-    QTimer m_modalGuard;
-    QStringList m_modalsClosed;
+    std::unique_ptr<CModalGuard> m_modalGuard;
 };
 
 void TestTaxiWindow::initTestCase()
 {
-    connect(&m_modalGuard, &QTimer::timeout, this, [this] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            m_modalsClosed << modal->windowTitle();
-            modal->close();
-        }
-    });
-    m_modalGuard.start(200);
+    m_modalGuard = std::make_unique<CModalGuard>();
 }
 
 void TestTaxiWindow::cleanup()
 {
-    QVERIFY2(m_modalsClosed.isEmpty(), qPrintable(m_modalsClosed.join(QLatin1Char(','))));
-    m_modalsClosed.clear();
+    const QString modalsClosed = m_modalGuard->takeClosed();
+    QVERIFY2(modalsClosed.isEmpty(), qPrintable(modalsClosed));
     CSceneryGlobalVar::destroyInstance();
 }
 

@@ -1,5 +1,6 @@
 #include "cairport.h"
 #include "capron.h"
+#include "cmodalguard.h"
 #include "cpromptrecorder.h"
 #include "cscenery3d.h"
 #include "csceneryglobalvar.h"
@@ -29,6 +30,8 @@
 #include <QToolBox>
 #include <QWebView>
 #include <QtTest>
+
+#include <memory>
 
 #include <cmath>
 
@@ -220,19 +223,12 @@ private slots:
 private:
     std::unique_ptr<CTestInstall> install;
     std::unique_ptr<CPromptRecorder> prompts;
-    QTimer m_modalGuard;
-    QStringList m_modalsClosed;
+    std::unique_ptr<CModalGuard> m_modalGuard;
 };
 
 void TestUnsaved::initTestCase()
 {
-    connect(&m_modalGuard, &QTimer::timeout, this, [this] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            m_modalsClosed << modal->windowTitle();
-            modal->close();
-        }
-    });
-    m_modalGuard.start(200);
+    m_modalGuard = std::make_unique<CModalGuard>();
 }
 
 void TestUnsaved::init()
@@ -249,8 +245,8 @@ void TestUnsaved::init()
 
 void TestUnsaved::cleanup()
 {
-    QVERIFY2(m_modalsClosed.isEmpty(), qPrintable(m_modalsClosed.join(QLatin1Char(','))));
-    m_modalsClosed.clear();
+    const QString modalsClosed = m_modalGuard->takeClosed();
+    QVERIFY2(modalsClosed.isEmpty(), qPrintable(modalsClosed));
     prompts.reset();
     CSceneryGlobalVar::destroyInstance();
     install.reset();
