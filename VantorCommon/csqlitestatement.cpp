@@ -69,8 +69,8 @@ void CSqliteStatement::bindText(int index, const char* text, int size)
 {
     // A null pointer would be bound as NULL; an empty field is the empty text.
     const int result = sqlite3_bind_text(m_statement, index, text ? text : "", size, SQLITE_STATIC);
-    if (result != SQLITE_OK && m_bindFailure == SQLITE_OK)
-        m_bindFailure = result;
+    if (result != SQLITE_OK)
+        bindFailed(result);
 }
 
 void CSqliteStatement::bindBlob(int index, const QByteArray& bytes)
@@ -78,8 +78,17 @@ void CSqliteStatement::bindBlob(int index, const QByteArray& bytes)
     const int result = bytes.isEmpty() ? sqlite3_bind_zeroblob(m_statement, index, 0)
                                        : sqlite3_bind_blob(m_statement, index, bytes.constData(),
                                                            bytes.size(), SQLITE_TRANSIENT);
-    if (result != SQLITE_OK && m_bindFailure == SQLITE_OK)
-        m_bindFailure = result;
+    if (result != SQLITE_OK)
+        bindFailed(result);
+}
+
+void CSqliteStatement::bindFailed(int code)
+{
+    // The next bind clears the connection's error: its message is kept now, for exec() to give.
+    if (m_bindFailure != SQLITE_OK)
+        return;
+    m_bindFailure = code;
+    fail("Unable to bind parameters", QSqlError::StatementError, code);
 }
 
 bool CSqliteStatement::exec()
@@ -88,7 +97,6 @@ bool CSqliteStatement::exec()
         return false;
     // A value that could not be bound would leave the previous row's value in its place.
     if (m_bindFailure != SQLITE_OK) {
-        fail("Unable to bind parameters", QSqlError::StatementError, m_bindFailure);
         m_bindFailure = SQLITE_OK;
         sqlite3_reset(m_statement);
         return false;

@@ -44,6 +44,7 @@ public:
     QSqlError lastError() const { return m_error; }
 
 private:
+    void bindFailed(int code);
     void fail(const char* description, QSqlError::ErrorType type, int code);
 
     sqlite3* m_db = nullptr;
