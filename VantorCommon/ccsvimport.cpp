@@ -496,6 +496,28 @@ void CCsvImport::bindReplace(QSqlQuery& query, const Op& op, const QStringList& 
     }
 }
 
+void CCsvImport::bindReplace(CSqliteStatement& statement, const Op& op, int first)
+{
+    // The same values as the line-by-line statement binds, straight from the file's bytes, which
+    // stay in m_text until the statement has run.
+    const CIODataBase::Table& t = CIODataBase::tables().at(op.table);
+    const char* field = m_text.constData() + op.begin;
+    const char* end = m_text.constData() + op.end;
+    for (int skip = 0; skip < 3; ++skip)
+        field = static_cast<const char*>(std::memchr(field, ';', end - field)) + 1;
+    const int n = t.count();
+    for (int i = 0; i < n; ++i) {
+        const char* semicolon = static_cast<const char*>(std::memchr(field, ';', end - field));
+        const int size = int((semicolon ? semicolon : end) - field);
+        // SQLite counts parameters from 1.
+        if (t.isBlob(i))
+            statement.bindBlob(first + i + 1, QByteArray::fromHex(QByteArray::fromRawData(field, size)));
+        else
+            statement.bindText(first + i + 1, field, size);
+        field += size + 1;
+    }
+}
+
 bool CCsvImport::execute(Op& op)
 {
     QSqlQuery& query = m_statements[op.statement];
@@ -551,25 +573,28 @@ bool CCsvImport::prepareBatches()
         const int length = runLength(i, std::numeric_limits<int>::max());
         const CIODataBase::Table& t = tables.at(op.table);
         const int rows = batchRows(t);
-        if (length >= rows && rows > 1 && !m_batches.contains(op.table)) {
+        // Without SQLite beneath the connection the lines simply go one by one.
+        sqlite3* handle = CSqliteStatement::handle(QSqlDatabase::database(m_settings->*t.connection, false));
+        if (length >= rows && rows > 1 && handle && !m_batches.contains(op.table)) {
             Batch batch;
             batch.rows = rows;
             QStringList values;
             for (int row = 0; row < rows; ++row) {
                 QStringList marks;
-                for (int column = 0; column < t.count(); ++column) {
-                    batch.placeholders << QStringLiteral(":r%1c%2").arg(row).arg(column);
-                    marks << batch.placeholders.last();
-                }
+                for (int column = 0; column < t.count(); ++column)
+                    marks << QStringLiteral(":r%1c%2").arg(row).arg(column);
                 values << QLatin1Char('(') + marks.join(QLatin1Char(',')) + QLatin1Char(')');
             }
             QString sql = t.replaceSql();
             sql.truncate(sql.indexOf(QLatin1String(" VALUES ")));
             sql += QStringLiteral(" VALUES ") + values.join(QLatin1Char(','));
-            batch.statement =
-                statement(m_settings->*t.connection, Kind::Replace, op.table, rows, [&] { return sql; });
-            if (batch.statement < 0)
+            CSqliteStatement statement;
+            if (!statement.prepare(handle, sql)) {
+                SqlMgr::showQueryError(statement.sql(), statement.lastError());
                 return false;
+            }
+            batch.statement = int(m_bulkStatements.size());
+            m_bulkStatements.push_back(std::move(statement));
             m_batches.insert(op.table, batch);
         }
         i += length;
@@ -577,10 +602,17 @@ bool CCsvImport::prepareBatches()
     return true;
 }
 
-void CCsvImport::rollback()
+void CCsvImport::finishStatements()
 {
     for (QSqlQuery& query : m_statements)
         query.finish();
+    for (CSqliteStatement& statement : m_bulkStatements)
+        statement.finalize();
+}
+
+void CCsvImport::rollback()
+{
+    finishStatements();
     for (const QString& connection : m_connections) {
         QSqlQuery query(QSqlDatabase::database(connection, false));
         if (!query.exec(QStringLiteral("ROLLBACK")))
@@ -607,13 +639,13 @@ bool CCsvImport::apply()
         Op& op = m_ops[i];
         const auto batch = op.kind == Kind::Replace ? m_batches.constFind(op.table) : m_batches.constEnd();
         if (batch != m_batches.constEnd() && runLength(i, batch->rows) == batch->rows) {
-            QSqlQuery& query = m_statements[batch->statement];
+            CSqliteStatement& statement = m_bulkStatements[batch->statement];
             const int n = CIODataBase::tables().at(op.table).count();
             for (int row = 0; row < batch->rows; ++row)
-                bindReplace(query, m_ops.at(i + row), batch->placeholders, row * n);
-            if (!query.exec()) {
-                // Shown before the rollback, which clears the statement's error.
-                SqlMgr::showQueryError(query);
+                bindReplace(statement, m_ops.at(i + row), row * n);
+            if (!statement.exec()) {
+                // Shown before the rollback, which ends the statement.
+                SqlMgr::showQueryError(statement.sql(), statement.lastError());
                 rollback();
                 return false;
             }
@@ -628,8 +660,7 @@ bool CCsvImport::apply()
         }
         ++i;
     }
-    for (QSqlQuery& query : m_statements)
-        query.finish();
+    finishStatements();
     // One database after the other: SQLite has no transaction across files, so a COMMIT that
     // fails after another one succeeded cannot be undone; it only happens on a disk error.
     while (!m_connections.isEmpty()) {

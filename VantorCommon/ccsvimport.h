@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ciodatabase.h"
+#include "csqlitestatement.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -55,12 +56,12 @@ private:
         QString key;
     };
 
-    // One statement that replaces `rows` rows of one table at once.
+    // One statement that replaces `rows` rows of one table at once, bound through SQLite itself:
+    // these statements carry nearly every row of a large file.
     struct Batch
     {
-        int statement = -1;
+        int statement = -1; // index into m_bulkStatements
         int rows = 0;
-        QStringList placeholders;
     };
 
     // A line that refuses the file. Most are counted in one box that names the first of them;
@@ -85,10 +86,12 @@ private:
     int statement(const QString& connection, Kind kind, int table, int column,
                   const std::function<QString()>& sql);
     void bindReplace(QSqlQuery& query, const Op& op, const QStringList& placeholders, int first);
+    void bindReplace(CSqliteStatement& statement, const Op& op, int first);
     bool execute(Op& op);
     static int batchRows(const CIODataBase::Table& t);
     int runLength(int index, int limit) const;
     bool prepareBatches();
+    void finishStatements();
     void rollback();
     void refuse(const QString& title, const QString& text) const;
 
@@ -105,6 +108,7 @@ private:
 
     QStringList m_connections; // databases used, in order of first use
     std::vector<QSqlQuery> m_statements;
+    std::vector<CSqliteStatement> m_bulkStatements;
     QHash<int, int> m_statementIndex;
     QHash<int, Batch> m_batches; // by table
     bool m_inTransaction = false;

@@ -245,7 +245,7 @@ int main(int argc, char** argv)
     if (!BenchMain::runSelected(&argc, argv))
         return 1;
     std::printf("\nBest of each, %d waypoint rows:\n", kRows);
-    printRatio("import", "import", "import floor", "for sqlite3", 2);
+    printRatio("import", "import", "import floor", "for sqlite3", 1);
     printRatio("export", "export", "export floor", "for sqlite3", 2);
     setup = nullptr;
     s.reset();

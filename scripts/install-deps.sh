@@ -5,6 +5,8 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 
 packages=(build-essential cmake qtbase5-dev libqt5sql5-sqlite libqt5opengl5-dev libqt5webkit5-dev
+          # The SQLite beneath Qt's driver, whose statements the CSV import binds directly.
+          libsqlite3-dev
           qttools5-dev-tools qttools5-dev qttranslations5-l10n xvfb xauth libgl1-mesa-dri sqlite3
           libbenchmark-dev
           # TGA pictures, which textured models from common exporters carry.

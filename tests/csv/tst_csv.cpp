@@ -3,6 +3,7 @@
 #include "ciodatabase.h"
 #include "cpromptrecorder.h"
 #include "csceneryglobalvar.h"
+#include "csqlitestatement.h"
 #include "ctestinstall.h"
 #include "testfiles.h"
 #include "testsql.h"
@@ -15,6 +16,8 @@
 #include <QSqlRecord>
 #include <QTranslator>
 #include <QtTest>
+
+#include <sqlite3.h>
 
 #include <clocale>
 #include <cmath>
@@ -281,6 +284,10 @@ private slots:
     void badLinesChangeNothing();
     void failureRollsBackEveryDatabase();
     void longRunsKeepLineOrder();
+    void longRunsStoreWhatLinesStore_data();
+    void longRunsStoreWhatLinesStore();
+    void longRunFailureReadsAsALineFailure_data();
+    void longRunFailureReadsAsALineFailure();
     void blankLinesAndLooseEndsAreRead();
     void crLfFile();
     void utf8LettersAndByteOrderMarkAreKept();
@@ -915,6 +922,105 @@ void TestCsv::longRunsKeepLineOrder()
     QCOMPARE(f.prompts.asked.size(), 1);
     QCOMPARE(f.prompts.asked.first().title, QStringLiteral("SQL Error"));
     QCOMPARE(dumpAll(f), before);
+}
+
+void TestCsv::longRunsStoreWhatLinesStore_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("name");
+    for (const Table& t : CIODataBase::tables())
+        QTest::newRow(qPrintable(t.code + QLatin1Char('/') + t.table)) << t.code << t.table;
+}
+
+void TestCsv::longRunsStoreWhatLinesStore()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, name);
+    Fixture f;
+    QVERIFY(f.valid);
+    const Table& t = *CIODataBase::findTable(code, name);
+    const QString connection = f.connection(t);
+    // Enough rows for several statements of many rows each and a remainder applied line by line;
+    // the rows hold NULLs, empty and non-empty blobs, accents and quotes.
+    const int rows = 150;
+    QVERIFY(exec(connection, QStringLiteral("DELETE FROM \"%1\"").arg(t.table)));
+    for (int seed = 1; seed <= rows; ++seed)
+        QVERIFY(insertRow(connection, t, seed));
+    QByteArray lines;
+    {
+        QSqlQuery query(QSqlDatabase::database(connection));
+        QVERIFY(query.exec(t.selectSql()));
+        QTextStream out(&lines);
+        out.setCodec("UTF-8");
+        QCOMPARE(CIODataBase::writeRows(out, t, query), rows);
+    }
+    const QString bulkFile = writeFile(QStringLiteral("bulk.CSV"), lines);
+    // The same lines, each after a "-" line that matches no row: every line then runs alone.
+    const QByteArray noMatch =
+        CIODataBase::deleteLine(t, t.columns.first(), QStringLiteral("no such row")).toUtf8() + '\n';
+    const QString oneByOneFile =
+        writeFile(QStringLiteral("alone.CSV"), noMatch + lines.split('\n').join('\n' + noMatch));
+
+    QVERIFY(exec(connection, QStringLiteral("DELETE FROM \"%1\"").arg(t.table)));
+    QVERIFY(CIODataBase().importFile(oneByOneFile, f.gv));
+    const QList<QStringList> oneByOne = rowsOf(connection, t);
+    QVERIFY(exec(connection, QStringLiteral("DELETE FROM \"%1\"").arg(t.table)));
+    QVERIFY(CIODataBase().importFile(bulkFile, f.gv));
+    const QList<QStringList> bulk = rowsOf(connection, t);
+    QCOMPARE(bulk.size(), rows);
+    QCOMPARE(bulk, oneByOne);
+    QCOMPARE(f.prompts.count("warning"), 0);
+}
+
+void TestCsv::longRunFailureReadsAsALineFailure_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<int>("lengthLimit"); // the database's longest value in bytes; 0 as it is
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("text in an integer key") << "abc"
+                                            << "f" << 0 << "datatype mismatch";
+    QTest::newRow("value longer than the database takes")
+        << "650" << QString(5000, QLatin1Char('x')) << 1000 << "too big";
+}
+
+void TestCsv::longRunFailureReadsAsALineFailure()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, fileName);
+    QFETCH(int, lengthLimit);
+    QFETCH(QString, reason);
+    Fixture f;
+    QVERIFY(f.valid);
+    const QString bad = QStringLiteral("OBJ;FNM;+;%1;%2;s;1;\n").arg(key, fileName);
+    QByteArray alone = "GEN;APT;-;ukey;LFPG;\n" + bad.toUtf8();
+    QByteArray inRun = "GEN;APT;-;ukey;LFPG;\n";
+    for (int line = 0; line < 200; ++line)
+        inRun +=
+            line == 150 ? bad.toUtf8() : QStringLiteral("OBJ;FNM;+;%1;f;s;1;\n").arg(line + 500).toUtf8();
+    sqlite3* obj = CSqliteStatement::handle(QSqlDatabase::database(f.gv->connOBJ));
+    QVERIFY(obj);
+    const QString file = writeFile(QStringLiteral("fails.CSV"), alone);
+    const QStringList before = dumpAll(f);
+    QStringList reasons;
+    for (const QByteArray& text : {alone, inRun}) {
+        writeFile(file, text);
+        f.prompts.asked.clear();
+        const int oldLimit = lengthLimit > 0 ? sqlite3_limit(obj, SQLITE_LIMIT_LENGTH, lengthLimit) : 0;
+        const bool applied = CIODataBase().importFile(file, f.gv);
+        if (lengthLimit > 0)
+            sqlite3_limit(obj, SQLITE_LIMIT_LENGTH, oldLimit);
+        QVERIFY(!applied);
+        QCOMPARE(f.prompts.asked.size(), 1);
+        const CPromptRecorder::Asked& box = f.prompts.asked.first();
+        QCOMPARE(box.title, QStringLiteral("SQL Error"));
+        QVERIFY2(box.text.contains(QLatin1String("REPLACE INTO \"FNM\"")), qPrintable(box.text));
+        // The statement differs; what the database said of the row does not.
+        reasons << box.text.section(QLatin1Char(')'), -1).trimmed();
+        QVERIFY2(reasons.last().contains(reason), qPrintable(box.text));
+        QCOMPARE(dumpAll(f), before);
+    }
+    QCOMPARE(reasons.last(), reasons.first());
 }
 
 void TestCsv::blankLinesAndLooseEndsAreRead()
