@@ -196,6 +196,8 @@ private slots:
     void nodesNestedTooDeep();
     void hostileDocuments_data();
     void hostileDocuments();
+    void longMaterialChain_data();
+    void longMaterialChain();
     void brokenFiles_data();
     void brokenFiles();
     void failedWriteStoresNothing_data();
@@ -1228,28 +1230,6 @@ void TestCollada::hostileDocuments_data()
                usualCarries()))
         << 0 << "Le bloc triangles du matériau \"sym\" ne contient aucun triangle entier." << QString()
         << "triangles sym: count 12 but p holds 0 corners";
-
-    // Materials that each name the next one as their effect; the last names the effect, or the
-    // first again.
-    const int links = 100000;
-    for (bool circle : {false, true}) {
-        Document chained = texturedCube();
-        chained.materials.clear();
-        for (int i = 0; i < links; ++i) {
-            const QString next = i + 1 < links ? QStringLiteral("m%1").arg(i + 1)
-                                 : circle      ? QStringLiteral("m0")
-                                               : QStringLiteral("eff");
-            chained.materials << material(QStringLiteral("m%1").arg(i), next);
-        }
-        chained.scenes = QStringList{
-            node(QStringLiteral("n1"), instanceGeometry(QStringLiteral("cube"), {{"sym", "m0"}}))};
-        if (circle)
-            QTest::newRow("100,000 materials chained in a circle")
-                << chained << 0 << "Le matériau \"sym\" ne mène à aucune image." << QString() << QString();
-        else
-            QTest::newRow("100,000 materials chained to a picture")
-                << chained << 1 << QString() << QString() << QString();
-    }
 }
 
 // Numbers and counts chosen to break the reader: each either stores sound parts or stores nothing
@@ -1302,6 +1282,52 @@ void TestCollada::hostileDocuments()
     QCOMPARE(modRows(f->m3d()).size(), 0);
     QVERIFY2(f->prompts.last(QStringLiteral("warning"))->text.endsWith("\n" + english),
              qPrintable(f->prompts.last(QStringLiteral("warning"))->text));
+}
+
+void TestCollada::longMaterialChain_data()
+{
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("to a picture") << "eff"
+                                  << "tex.png";
+    QTest::newRow("back to its start") << "m0" << QString();
+    QTest::newRow("to nothing, then an older binding") << "nothing"
+                                                       << "b.png";
+}
+
+// 100,000 materials that each name the next one as their effect: the chain is followed to its end
+// and back, its cycle cut, without a call per link.
+void TestCollada::longMaterialChain()
+{
+    QFETCH(QString, end);
+    QFETCH(QString, file);
+    CCollada reader(QStringLiteral("hangar"));
+    const auto addImage = [&](const QString& effect, const QString& id, const QString& path) {
+        auto* img = new Ximag;
+        img->id = id;
+        img->file = path;
+        reader.images.insert(id, img);
+        auto* eff = new Xeffc;
+        eff->imageId = id;
+        reader.effects.insert(effect, eff);
+    };
+    const auto addMaterial = [&](const QString& key, const QString& url, int kind) {
+        auto* m = new Xmatr;
+        m->kind = kind;
+        m->url = url;
+        reader.materials.insert(key, m);
+    };
+    addImage(QStringLiteral("eff"), QStringLiteral("img"), QStringLiteral("tex.png"));
+    addImage(QStringLiteral("effB"), QStringLiteral("imgB"), QStringLiteral("b.png"));
+    addMaterial(QStringLiteral("matB"), QStringLiteral("effB"), 8);
+    // The older binding, tried only when the newer one gives no file.
+    if (end == QLatin1String("nothing"))
+        addMaterial(QStringLiteral("sym"), QStringLiteral("matB"), 2);
+    addMaterial(QStringLiteral("sym"), QStringLiteral("m0"), 2);
+    const int links = 100000;
+    for (int i = 0; i < links; ++i)
+        addMaterial(QStringLiteral("m%1").arg(i), i + 1 < links ? QStringLiteral("m%1").arg(i + 1) : end, 8);
+    QCOMPARE(reader.textureFileForMaterial(QStringLiteral("sym")), file);
 }
 
 void TestCollada::brokenFiles_data()
