@@ -36,6 +36,7 @@
 
 namespace {
 
+
 struct LookupRow
 {
     int id;
