@@ -126,6 +126,18 @@ The import reads only textured triangle meshes (texture coordinates and a pictur
         <translation>The triangles of the material &quot;%1&quot; have no texture coordinates.</translation>
     </message>
     <message>
+        <source>Les triangles du matériau &quot;%1&quot; ont des positions qui ne sont pas des nombres finis.</source>
+        <translation>The triangles of the material &quot;%1&quot; have positions that are not finite numbers.</translation>
+    </message>
+    <message>
+        <source>Les triangles du matériau &quot;%1&quot; ont des normales qui ne sont pas des nombres finis.</source>
+        <translation>The triangles of the material &quot;%1&quot; have normals that are not finite numbers.</translation>
+    </message>
+    <message>
+        <source>Les triangles du matériau &quot;%1&quot; ont des coordonnées de texture qui ne sont pas des nombres finis.</source>
+        <translation>The triangles of the material &quot;%1&quot; have texture coordinates that are not finite numbers.</translation>
+    </message>
+    <message>
         <source>Le bloc triangles du matériau &quot;%1&quot; ne contient aucun triangle entier.</source>
         <translation>The triangles block of the material &quot;%1&quot; holds no whole triangle.</translation>
     </message>

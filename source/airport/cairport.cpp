@@ -891,9 +891,8 @@ QString CAirport::aptMarkerJs(double latDeg, double lonDeg, const QString& ident
     if (!finite(latDeg, lonDeg))
         return QString();
     return QStringLiteral("addAPTMarker(new google.maps.LatLng(%1,%2),%3,%4,%5);\n")
-        .arg(number8(latDeg), number8(lonDeg), jsString(ident))
-        .arg(1)
-        .arg(jsString(QStringLiteral("Airport ") + ident));
+        .arg(number8(latDeg), number8(lonDeg), jsString(ident), QString::number(1),
+             jsString(QStringLiteral("Airport ") + ident));
 }
 
 void CAirport::drawRwyMarkers()

@@ -68,8 +68,7 @@ QString CCollada::nameRefusal(const QString& name)
 {
     return tr("Le nom \"%1\" n'est pas accepté : il faut de 1 à %2 caractères, sans /, \\, : ni caractère de "
               "contrôle.")
-        .arg(name)
-        .arg(kMaxNameLength);
+        .arg(name, QString::number(kMaxNameLength));
 }
 
 QString CCollada::proposedName(const QString& fileName)
@@ -344,10 +343,12 @@ void CCollada::parseUnit(const QDomElement& e)
             // Some exporters write the decimal separator of their locale.
             value = QString(text).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
             if (ok)
-                qWarning().noquote() << QStringLiteral("unit meter \"%1\" read as %2").arg(text).arg(value);
+                qWarning().noquote()
+                    << QStringLiteral("unit meter \"%1\" read as %2").arg(text, QString::number(value));
         }
-        // A scale of 0 would store every vertex at the origin, a negative one mirrored.
-        if (!ok || !std::isfinite(value) || value <= 0) {
+        // A scale of 0 would store every vertex at the origin, a negative one mirrored; a metre so
+        // large that it has no finite size in feet would make every position infinite.
+        if (!ok || !std::isfinite(value) || value <= 0 || !std::isfinite(value * kFeetPerMeter)) {
             qWarning().noquote() << QStringLiteral("unit meter \"%1\" ignored: 1 m used").arg(text);
             value = 1;
         }

@@ -9,6 +9,8 @@
 #include <QDebug>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -63,6 +65,16 @@ bool sourceValues(const Xsrce* source, int index, int width, float* out)
     }
     std::copy(source->values.constData() + first, source->values.constData() + first + width, out);
     return true;
+}
+
+bool allFinite(const float* values, int count)
+{
+    return std::all_of(values, values + count, [](float v) { return std::isfinite(v); });
+}
+
+bool fitsFloat(double value)
+{
+    return std::isfinite(value) && std::fabs(value) <= double(std::numeric_limits<float>::max());
 }
 
 } // namespace
@@ -163,9 +175,8 @@ void CCollada::parseFloat_array(const QDomElement& e, const QString& sourceId)
     });
     if (pieces != currentSource.count)
         qWarning().noquote() << QStringLiteral("float_array %1: count %2 but %3 numbers")
-                                    .arg(sourceId)
-                                    .arg(currentSource.count)
-                                    .arg(pieces);
+                                    .arg(sourceId, QString::number(currentSource.count),
+                                         QString::number(pieces));
 }
 
 void CCollada::parseVertices(const QDomElement& e)
@@ -257,7 +268,8 @@ void CCollada::parseTriangles(const QDomElement& e)
         noPart(tr("Le bloc triangles du matériau \"%1\" a un décalage négatif.").arg(triangleMaterial));
         return;
     }
-    m_stride = largestOffset + 1;
+    // In 64 bits: an offset may be as large as an int holds, and such a block has no whole corner.
+    m_stride = qint64(largestOffset) + 1;
 
     const char* missing = nullptr;
     if (!hasPosition)
@@ -288,9 +300,8 @@ void CCollada::parseTriangles(const QDomElement& e)
     const qint64 triangles = std::min<qint64>(triangleCount, cornersInP / 3);
     if (3 * qint64(triangleCount) != cornersInP)
         qWarning().noquote() << QStringLiteral("triangles %1: count %2 but p holds %3 corners")
-                                    .arg(triangleMaterial)
-                                    .arg(triangleCount)
-                                    .arg(cornersInP);
+                                    .arg(triangleMaterial, QString::number(triangleCount),
+                                         QString::number(cornersInP));
     vertexCount = int(3 * triangles);
     if (vertexCount > 0)
         buildModel3D();
@@ -402,6 +413,9 @@ void CCollada::buildModel3D()
     int positionErrors = 0;
     int normalErrors = 0;
     int texCoordErrors = 0;
+    bool positionsFinite = true;
+    bool normalsFinite = true;
+    bool texCoordsFinite = true;
     const int* p = indices.constData();
     for (int c = 0; c < corners; ++c) {
         // Every offset lies below the stride, and corners * stride numbers are in p.
@@ -412,16 +426,45 @@ void CCollada::buildModel3D()
         float xyz[3] = {0, 0, 0};
         if (!sourceValues(positionSource, i, 3, xyz))
             ++positionErrors;
-        for (int j = 0; j < 3; ++j)
-            positions[3 * c + j] = float(xyz[j] * scale);
-        if (!sourceValues(normalSource, n, 3, normals.data() + 3 * c))
+        for (int j = 0; j < 3; ++j) {
+            // Scaled in double, so that a value too large for a float is seen before it is stored.
+            const double feet = double(xyz[j]) * scale;
+            if (fitsFloat(feet))
+                positions[3 * c + j] = float(feet);
+            else
+                positionsFinite = false;
+        }
+        float* normal = normals.data() + 3 * c;
+        if (!sourceValues(normalSource, n, 3, normal))
             ++normalErrors;
+        normalsFinite = normalsFinite && allFinite(normal, 3);
         float st[2] = {0, 0};
         if (!sourceValues(texCoordSource, k, 2, st) && k != 0)
             ++texCoordErrors;
+        texCoordsFinite = texCoordsFinite && allFinite(st, 2);
         texCoords[2 * c] = st[0];
         texCoords[2 * c + 1] = -st[1];
         cornerIndices[c] = c;
+    }
+    // A part with an infinite or undefined coordinate cannot be drawn, outlined or placed: the
+    // block is not imported.
+    if (!positionsFinite || !normalsFinite || !texCoordsFinite) {
+        const char* what = !positionsFinite ? "positions"
+                           : !normalsFinite ? "normals"
+                                            : "texture coordinates";
+        qWarning().noquote() << QStringLiteral("triangles %1: %2 not finite, block not imported")
+                                    .arg(triangleMaterial, QLatin1String(what));
+        if (!positionsFinite)
+            noPart(tr("Les triangles du matériau \"%1\" ont des positions qui ne sont pas des nombres finis.")
+                       .arg(triangleMaterial));
+        else if (!normalsFinite)
+            noPart(tr("Les triangles du matériau \"%1\" ont des normales qui ne sont pas des nombres finis.")
+                       .arg(triangleMaterial));
+        else
+            noPart(tr("Les triangles du matériau \"%1\" ont des coordonnées de texture qui ne sont pas des "
+                      "nombres finis.")
+                       .arg(triangleMaterial));
+        return;
     }
     if (positionErrors)
         qWarning() << "VERTEX Indice error" << positionErrors;

@@ -55,7 +55,7 @@ void CCollada::parseImage(const QDomElement& e)
 
     auto* record = new Ximag;
     record->number = imageCounter++;
-    record->textureName = QStringLiteral("%1_%2").arg(objectName).arg(record->number).toUpper();
+    record->textureName = QStringLiteral("%1_%2").arg(objectName, QString::number(record->number)).toUpper();
     record->file = file;
     record->id = e.attribute(QStringLiteral("id"));
     delete images.take(record->id);
@@ -225,26 +225,57 @@ QString CCollada::textureFileForMaterial(const QString& key)
 // A symbol leads to a binding's material or to a material of that id, the material to its effect,
 // the effect to its image. Newer entries of a key come first; a key is never followed twice in one
 // look-up, which cuts the cycles a document may hold and keeps the work bounded by its entries.
+// The keys being followed are kept on a list of their own rather than on the call stack: a document
+// may chain as many materials as it likes.
 QString CCollada::chainFile(const QString& key, QSet<QString>& followed)
 {
+    struct Link
+    {
+        QList<Xmatr*> entries;
+        int next;
+    };
+    QVector<Link> chain;
     followed.insert(key);
-    const QList<Xmatr*> entries = materials.values(key);
-    for (const Xmatr* entry : entries) {
-        QString url = entry->url;
-        if (materials.contains(url) && !followed.contains(url)) {
-            const QString file = chainFile(url, followed);
-            if (!file.isEmpty())
-                return file;
-            url.clear();
+    chain.append({materials.values(key), 0});
+    // What the last link gave back when it was left: the entry that followed it then tries no
+    // further link, and a file ends the whole look-up.
+    bool returned = false;
+    QString returnedFile;
+    while (true) {
+        QString url;
+        if (returned) {
+            if (!returnedFile.isEmpty())
+                return returnedFile;
+            returned = false;
+            // The entry's own url led nowhere: it names no effect either.
+        } else {
+            Link& link = chain.last();
+            if (link.next == link.entries.size()) {
+                chain.removeLast();
+                if (chain.isEmpty())
+                    return QString();
+                returned = true;
+                returnedFile.clear();
+                continue;
+            }
+            url = link.entries.at(link.next++)->url;
+            if (materials.contains(url) && !followed.contains(url)) {
+                followed.insert(url);
+                chain.append({materials.values(url), 0});
+                continue;
+            }
         }
         const Xeffc* effect = effects.value(url);
-        if (effect) {
-            const Ximag* img = images.value(effect->imageId);
-            if (img)
+        const Ximag* img = effect ? images.value(effect->imageId) : nullptr;
+        if (img) {
+            // An image ends its link, whether it names a file or not.
+            chain.removeLast();
+            if (chain.isEmpty())
                 return img->file;
+            returned = true;
+            returnedFile = img->file;
         }
     }
-    return QString();
 }
 
 const QList<Ximag*>& CCollada::imagesInOrder()

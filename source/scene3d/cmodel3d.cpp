@@ -176,6 +176,13 @@ bool CModel3D::readTexture(QSqlQuery& q)
     const int ht = q.value(2).toInt();
     const QByteArray tex = q.value(3).toByteArray();
     texture = QImage();
+    // The sides come from a shared database: they are bounded as a picture file's are, before
+    // they are multiplied.
+    if (wd > kMaxImageSide || ht > kMaxImageSide) {
+        qWarning().noquote() << QStringLiteral("CModel3D::readTexture : texture %1 refused, size %2 x %3")
+                                    .arg(q.value(0).toString(), QString::number(wd), QString::number(ht));
+        return false;
+    }
     if (wd <= 0 || ht <= 0 || tex.size() < static_cast<qint64>(wd) * ht * 4)
         return false;
     QImage picture(wd, ht, QImage::Format_RGB32);

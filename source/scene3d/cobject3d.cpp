@@ -82,7 +82,13 @@ bool isNightModelName(const QString& name)
     return QFileInfo(name).baseName().endsWith(QLatin1Char('N'));
 }
 
-// The corners of one whole triangle, or false when the part has no triangle k.
+bool isFinite(const QPointF& p)
+{
+    return std::isfinite(p.x()) && std::isfinite(p.y());
+}
+
+// The corners of one whole triangle, or false when the part has no triangle k. A triangle with a
+// corner that is not finite has no place in a footprint: path operations on it never end well.
 bool triangle(const CModel3D* part, int k, QPolygonF* corners)
 {
     if (!part || !part->indices || !part->vertices || k < 0 || qint64(k) + 2 >= part->nind)
@@ -92,7 +98,10 @@ bool triangle(const CModel3D* part, int k, QPolygonF* corners)
         const qint32 v = part->indices[k + j];
         if (v < 0 || v >= part->nvtx)
             return false;
-        *corners << QPointF(part->vertices[3 * v], part->vertices[3 * v + 1]);
+        const QPointF corner(part->vertices[3 * v], part->vertices[3 * v + 1]);
+        if (!isFinite(corner))
+            return false;
+        *corners << corner;
     }
     return true;
 }
@@ -148,7 +157,11 @@ void appendOutlinePoints(int nvtx, const QByteArray& vtab, QPolygonF* footprint)
             const quint64 b = qFromLittleEndian(bits[j]);
             std::memcpy(&xy[j], &b, 8);
         }
-        *footprint << QPointF(xy[0], xy[1]);
+        // A row stored before its model's coordinates were checked may hold points that are not
+        // finite.
+        const QPointF point(xy[0], xy[1]);
+        if (isFinite(point))
+            *footprint << point;
     }
 }
 
@@ -309,8 +322,10 @@ QStringList CObject3D::mapScript(bool withMarker) const
     const double latDeg = lat / kArcsecPerDegree;
     const double lonDeg = degreesPlusMinus180(lon / kArcsecPerDegree);
     const auto number = [](double v) { return QString::number(v, 'f', 8); };
+    // The page reads "nan" or "inf" as a name it does not know and stops the script there: a
+    // position that is not finite gives no marker and no point.
     QStringList lines;
-    if (withMarker)
+    if (withMarker && std::isfinite(latDeg) && std::isfinite(lonDeg))
         lines << QStringLiteral("addOBJMarker(new google.maps.LatLng(%1,%2),%3,%4);\n")
                      .arg(number(latDeg), number(lonDeg), jsString(markerName), QString::number(1));
     lines << QStringLiteral("path = [");
@@ -337,8 +352,11 @@ QStringList CObject3D::mapScript(bool withMarker) const
     for (const QPointF& p : footprint) {
         const double x = s * (p.x() * cosA - p.y() * sinA);
         const double y = p.x() * sinA + p.y() * cosA;
-        lines << QStringLiteral("new google.maps.LatLng(%1,%2),\n")
-                     .arg(number(-y / kFeetPerNm / 60 + latDeg), number(x / kFeetPerNm / 60 + lonDeg));
+        const double pointLat = -y / kFeetPerNm / 60 + latDeg;
+        const double pointLon = x / kFeetPerNm / 60 + lonDeg;
+        if (!std::isfinite(pointLat) || !std::isfinite(pointLon))
+            continue;
+        lines << QStringLiteral("new google.maps.LatLng(%1,%2),\n").arg(number(pointLat), number(pointLon));
     }
     lines << QStringLiteral("];");
     return lines;

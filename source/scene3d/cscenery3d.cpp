@@ -228,7 +228,7 @@ bool CScenery3D::loadScenery()
         placed->rowid = rowid;
         if (placed->id != objects.size()) {
             placed->id = objects.size();
-            placed->markerName = QStringLiteral("%1 %2").arg(placed->mday).arg(placed->id);
+            placed->markerName = QStringLiteral("%1 %2").arg(placed->mday, QString::number(placed->id));
         }
         objects.append(placed);
         if (rowid != 0)
@@ -363,7 +363,8 @@ bool CScenery3D::add3D(const QString& dayModel, const QString& nightModel, doubl
     if (placed->id != objects.size() - 1)
         placed->id = objects.size() - 1;
     const int id = placed->id;
-    placed->markerName = QStringLiteral("%1 %2").arg(dayModel).arg(id);
+    // In one arg(): a model name may hold "%1", which a second arg() would fill.
+    placed->markerName = QStringLiteral("%1 %2").arg(dayModel, QString::number(id));
     placed->mday = dayModel;
     placed->nday = nightModel;
     placed->lat = latDeg * kArcsecPerDegree;
@@ -426,8 +427,7 @@ bool CScenery3D::add3DObjWithDialog(double latDeg, double lonDeg)
             nullptr, tr("Objet 3D"),
             tr("Le nom \"%1\" n'est pas accepté : il faut de 1 à %2 caractères, sans /, \\, : "
                "ni caractère de contrôle.")
-                .arg(day)
-                .arg(kMaxModelName));
+                .arg(day, QString::number(kMaxModelName)));
         return false;
     }
     return add3D(day, night, latDeg, lonDeg);

@@ -32,7 +32,7 @@ constexpr int kMaxProjectName = 256;
 // The projects' own object counts, "Projet en cours %1\n%2 objets".
 QString projectLabel(const QString& name, int objects)
 {
-    return MainWindow::tr("Projet en cours %1\n%2 objets").arg(name).arg(objects);
+    return MainWindow::tr("Projet en cours %1\n%2 objets").arg(name, QString::number(objects));
 }
 
 } // namespace
@@ -260,8 +260,7 @@ void MainWindow::on_btn3DProjectNew_clicked()
             this, tr("Ouvrir un nouveau projet"),
             tr("Le nom \"%1\" n'est pas accepté : il faut de 1 à %2 caractères, sans /, \\, : "
                "ni caractère de contrôle.")
-                .arg(name)
-                .arg(kMaxProjectName));
+                .arg(name, QString::number(kMaxProjectName)));
         return;
     }
     if (projectExists(name))

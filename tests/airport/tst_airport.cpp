@@ -1145,6 +1145,7 @@ void TestAirport::storedTextsStayStrings_data()
     QTest::newRow("statement injection") << QStringLiteral("');got.push('pwned');//\");got.push(\"pwned");
     QTest::newRow("control characters") << QStringLiteral("a\tb\x01"
                                                           "c\x7f");
+    QTest::newRow("percent signs") << QStringLiteral("L%1F%4%5");
 }
 
 void TestAirport::storedTextsStayStrings()

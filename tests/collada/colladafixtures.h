@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -225,6 +226,26 @@ inline QString cubeGeometry(const QString& id = QStringLiteral("cube"),
                             const QString& material = QStringLiteral("sym"), const QString& asset = QString())
 {
     return cubeGeometryWith(id, material, usualInputs(id), usualCarries(), Spacing::Single, asset);
+}
+
+// The usual cube with one number of one of its sources (cube-pos, cube-nrm or cube-uv) written as
+// the given text: "inf", "nan", a number no float holds.
+inline QString cubeGeometryWithNumber(const QString& sourceId, int index, const QString& number)
+{
+    QString body;
+    const QList<QPair<QString, QVector<float>>> sources = {
+        {"cube-pos", cubePositions()}, {"cube-nrm", cubeNormals()}, {"cube-uv", cubeTexCoords()}};
+    for (const auto& s : sources) {
+        QStringList numbers = pieces(s.second);
+        if (s.first == sourceId)
+            numbers[index] = number;
+        body += QStringLiteral("<source id=\"%1\"><float_array id=\"%1-array\" count=\"%2\">%3</float_array>"
+                               "</source>")
+                    .arg(s.first, QString::number(numbers.size()), numbers.join(QLatin1Char(' ')));
+    }
+    body += vertices("cube-vtx", "cube-pos") +
+            triangles("sym", "12", usualInputs("cube"), cubeP(usualCarries()).join(QLatin1Char(' ')));
+    return geometry("cube", body);
 }
 
 inline QString image(const QString& id, const QString& file)

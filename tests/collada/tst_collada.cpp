@@ -16,6 +16,7 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include <cmath>
 #include <memory>
 
 using namespace ColladaFixture;
@@ -128,9 +129,7 @@ Expected expectedCube(double scale, bool normalPerPosition = false)
 QString summary(const QString& name, int parts, int images)
 {
     return QStringLiteral("Import terminé pour l'objet %1\n - %2 sous objets\n - %3 images")
-        .arg(name)
-        .arg(parts)
-        .arg(images);
+        .arg(name, QString::number(parts), QString::number(images));
 }
 
 } // namespace
@@ -195,6 +194,10 @@ private slots:
     void bounds();
     void hugeCountsAllocateNothing();
     void nodesNestedTooDeep();
+    void hostileDocuments_data();
+    void hostileDocuments();
+    void longMaterialChain_data();
+    void longMaterialChain();
     void brokenFiles_data();
     void brokenFiles();
     void failedWriteStoresNothing_data();
@@ -312,6 +315,7 @@ void TestCollada::slotDoesNothing_data()
     QTest::newRow("empty name") << true << "" << false;
     QTest::newRow("blank name") << true << "   " << true;
     QTest::newRow("slash") << true << "a/b" << true;
+    QTest::newRow("slash and a percent sign") << true << "%1/b" << true;
     QTest::newRow("colon") << true << "a:b" << true;
     QTest::newRow("dot dot") << true << ".." << true;
     QTest::newRow("257 characters") << true << QString(257, QLatin1Char('n')) << true;
@@ -354,6 +358,7 @@ void TestCollada::cube_data()
     QTest::newRow("no unit, one metre") << QString() << kFeet << "Hangar ";
     QTest::newRow("root unit of an inch")
         << unitAsset(QStringLiteral("0.0254")) << 0.0254 * kFeet << "hangar";
+    QTest::newRow("a percent sign in the name") << QString() << kFeet << "HANGAR%1";
 }
 
 void TestCollada::cube()
@@ -400,6 +405,7 @@ void TestCollada::unitMeter_data()
     QTest::newRow("negative") << "-1" << 1.0 << "unit meter \"-1\" ignored: 1 m used";
     QTest::newRow("not a number") << "abc" << 1.0 << "unit meter \"abc\" ignored: 1 m used";
     QTest::newRow("infinite") << "inf" << 1.0 << "unit meter \"inf\" ignored: 1 m used";
+    QTest::newRow("no finite size in feet") << "1e308" << 1.0 << "unit meter \"1e308\" ignored: 1 m used";
 }
 
 void TestCollada::unitMeter()
@@ -1169,6 +1175,159 @@ void TestCollada::nodesNestedTooDeep()
     QVERIFY2(messages(capture, QtWarningMsg).contains(QStringLiteral("nodes nested deeper than 256")),
              qPrintable(messages(capture, QtWarningMsg)));
     QCOMPARE(modRows(f->m3d()).size(), 1);
+}
+
+void TestCollada::hostileDocuments_data()
+{
+    QTest::addColumn<Document>("document");
+    QTest::addColumn<int>("parts");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("english");
+    QTest::addColumn<QString>("logLine");
+
+    const QString positions =
+        "Les triangles du matériau \"sym\" ont des positions qui ne sont pas des nombres finis.";
+    const QString positionsLog = "triangles sym: positions not finite, block not imported";
+    const auto cube = [](const QString& geometry) {
+        Document d = texturedCube();
+        d.geometries = QStringList{geometry};
+        return d;
+    };
+    QTest::newRow("inf in a position")
+        << cube(cubeGeometryWithNumber("cube-pos", 4, "inf")) << 0 << positions
+        << "The triangles of the material \"sym\" have positions that are not finite numbers."
+        << positionsLog;
+    QTest::newRow("-inf in a position")
+        << cube(cubeGeometryWithNumber("cube-pos", 4, "-inf")) << 0 << positions << QString() << positionsLog;
+    QTest::newRow("nan in a position")
+        << cube(cubeGeometryWithNumber("cube-pos", 0, "nan")) << 0 << positions << QString() << positionsLog;
+    QTest::newRow("a position no float holds")
+        << cube(cubeGeometryWithNumber("cube-pos", 5, "1e39")) << 0 << positions << QString() << positionsLog;
+    Document huge = texturedCube();
+    huge.asset = unitAsset("1e300");
+    QTest::newRow("a metre that takes positions beyond a float")
+        << huge << 0 << positions << QString() << positionsLog;
+    QTest::newRow("nan in a normal")
+        << cube(cubeGeometryWithNumber("cube-nrm", 0, "nan")) << 0
+        << "Les triangles du matériau \"sym\" ont des normales qui ne sont pas des nombres finis."
+        << "The triangles of the material \"sym\" have normals that are not finite numbers."
+        << "triangles sym: normals not finite, block not imported";
+    QTest::newRow("inf in a texture coordinate")
+        << cube(cubeGeometryWithNumber("cube-uv", 1, "inf")) << 0
+        << "Les triangles du matériau \"sym\" ont des coordonnées de texture qui ne sont pas des nombres "
+           "finis."
+        << "The triangles of the material \"sym\" have texture coordinates that are not finite numbers."
+        << "triangles sym: texture coordinates not finite, block not imported";
+    Document sound = texturedCube();
+    sound.geometries = QStringList{cubeGeometryWithNumber("cube-pos", 4, "nan"), cubeGeometry("second")};
+    QTest::newRow("a hostile block beside a sound one")
+        << sound << 1 << QString() << QString() << positionsLog;
+
+    QTest::newRow("an offset at the int limit")
+        << cube(cubeGeometryWith(
+               "cube", "sym",
+               {{"VERTEX", "cube-vtx", 0}, {"NORMAL", "cube-nrm", 1}, {"TEXCOORD", "cube-uv", 2147483647}},
+               usualCarries()))
+        << 0 << "Le bloc triangles du matériau \"sym\" ne contient aucun triangle entier." << QString()
+        << "triangles sym: count 12 but p holds 0 corners";
+}
+
+// Numbers and counts chosen to break the reader: each either stores sound parts or stores nothing
+// and says why.
+void TestCollada::hostileDocuments()
+{
+    QFETCH(Document, document);
+    QFETCH(int, parts);
+    QFETCH(QString, reason);
+    QFETCH(QString, english);
+    QFETCH(QString, logLine);
+    picture(QStringLiteral("tex.png"));
+    const QString path = writeDocument(document);
+    CMessageCapture capture;
+    CCollada(QStringLiteral("hangar")).createModelFromCollada(path);
+
+    if (!logLine.isNull())
+        QVERIFY2(capture.of(QtWarningMsg).contains(logLine), qPrintable(messages(capture, QtWarningMsg)));
+    const QList<Row> rows = modRows(f->m3d());
+    QCOMPARE(rows.size(), parts);
+    for (const Row& r : rows) {
+        QCOMPARE(r.nvtx, 36);
+        for (const QByteArray& blob : {r.vtab, r.ntab, r.ttab}) {
+            for (float v : floatsOf(blob))
+                QVERIFY(std::isfinite(v));
+        }
+    }
+    if (parts > 0) {
+        QCOMPARE(f->prompts.count(QStringLiteral("warning")), 0);
+        QCOMPARE(f->prompts.last(QStringLiteral("information"))->text,
+                 summary(QStringLiteral("hangar"), parts, 1));
+        return;
+    }
+    QCOMPARE(textureNames(f->m3d()), QStringList());
+    QCOMPARE(f->prompts.count(QStringLiteral("information")), 0);
+    QCOMPARE(f->prompts.count(QStringLiteral("warning")), 1);
+    QCOMPARE(f->prompts.last(QStringLiteral("warning"))->text,
+             "Le fichier " + path +
+                 " ne contient aucune partie à importer : aucun objet n'a été créé.\nL'import ne lit que les "
+                 "maillages en triangles texturés (des coordonnées de texture et une image pour le "
+                 "matériau).\n" +
+                 reason);
+    if (english.isNull())
+        return;
+    QTranslator translator;
+    QVERIFY(translator.load(QStringLiteral(VANTOR_PROGRAM_DIR "/vantorscenery_en.qm")));
+    QCoreApplication::installTranslator(&translator);
+    CCollada(QStringLiteral("hangar")).createModelFromCollada(path);
+    QCoreApplication::removeTranslator(&translator);
+    QCOMPARE(modRows(f->m3d()).size(), 0);
+    QVERIFY2(f->prompts.last(QStringLiteral("warning"))->text.endsWith("\n" + english),
+             qPrintable(f->prompts.last(QStringLiteral("warning"))->text));
+}
+
+void TestCollada::longMaterialChain_data()
+{
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("to a picture") << "eff"
+                                  << "tex.png";
+    QTest::newRow("back to its start") << "m0" << QString();
+    QTest::newRow("to nothing, then an older binding") << "nothing"
+                                                       << "b.png";
+}
+
+// 100,000 materials that each name the next one as their effect: the chain is followed to its end
+// and back, its cycle cut, without a call per link.
+void TestCollada::longMaterialChain()
+{
+    QFETCH(QString, end);
+    QFETCH(QString, file);
+    CCollada reader(QStringLiteral("hangar"));
+    const auto addImage = [&](const QString& effect, const QString& id, const QString& path) {
+        auto* img = new Ximag;
+        img->id = id;
+        img->file = path;
+        reader.images.insert(id, img);
+        auto* eff = new Xeffc;
+        eff->imageId = id;
+        reader.effects.insert(effect, eff);
+    };
+    const auto addMaterial = [&](const QString& key, const QString& url, int kind) {
+        auto* m = new Xmatr;
+        m->kind = kind;
+        m->url = url;
+        reader.materials.insert(key, m);
+    };
+    addImage(QStringLiteral("eff"), QStringLiteral("img"), QStringLiteral("tex.png"));
+    addImage(QStringLiteral("effB"), QStringLiteral("imgB"), QStringLiteral("b.png"));
+    addMaterial(QStringLiteral("matB"), QStringLiteral("effB"), 8);
+    // The older binding, tried only when the newer one gives no file.
+    if (end == QLatin1String("nothing"))
+        addMaterial(QStringLiteral("sym"), QStringLiteral("matB"), 2);
+    addMaterial(QStringLiteral("sym"), QStringLiteral("m0"), 2);
+    const int links = 100000;
+    for (int i = 0; i < links; ++i)
+        addMaterial(QStringLiteral("m%1").arg(i), i + 1 < links ? QStringLiteral("m%1").arg(i + 1) : end, 8);
+    QCOMPARE(reader.textureFileForMaterial(QStringLiteral("sym")), file);
 }
 
 void TestCollada::brokenFiles_data()

@@ -298,6 +298,8 @@ void TestModel3D::missingTexture_data()
     QTest::newRow("zero width") << 0 << 2 << 16 << true;
     QTest::newRow("negative height") << 2 << -2 << 16 << true;
     QTest::newRow("size overflowing 32 bits") << 65536 << 65536 << 16 << true;
+    QTest::newRow("sides at the int limit") << 2147483647 << 2147483647 << 16 << true;
+    QTest::newRow("a side above 8192") << 8193 << 1 << 8193 * 4 << true;
 }
 
 void TestModel3D::missingTexture()
@@ -322,6 +324,11 @@ void TestModel3D::missingTexture()
     QVERIFY(capture.of(QtWarningMsg)
                 .contains(QStringLiteral("CModel3D::CModel3D Texture %1%2 not found")
                               .arg(f->settings->M3DDB.path(), f->settings->connM3D)));
+    if (wd > CModel3D::kMaxImageSide || ht > CModel3D::kMaxImageSide)
+        QVERIFY(capture.of(QtWarningMsg)
+                    .contains(QStringLiteral("CModel3D::readTexture : texture SKIN.RAW refused, size %1 x %2")
+                                  .arg(wd)
+                                  .arg(ht)));
     QVERIFY(part.texture.isNull());
     QCOMPARE(part.nvtx, 3);
     QCOMPARE(arrayOf(part.vertices, 3), QVector<float>({-1, 2, 3}));

@@ -21,6 +21,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 using ModelPart = CDemoInstall::ModelPart;
 
@@ -115,6 +116,8 @@ private slots:
     void exactQuarterTurns_data();
     void exactQuarterTurns();
     void markerNameStaysOneLiteral();
+    void scriptsCarryOnlyFiniteNumbers_data();
+    void scriptsCarryOnlyFiniteNumbers();
 
     void missingModels();
     void missingModelWithoutDataFolder();
@@ -130,6 +133,9 @@ private slots:
     void storedOutlinePoints();
     void footprintGuards_data();
     void footprintGuards();
+    void nonFiniteTriangles_data();
+    void nonFiniteTriangles();
+    void storedOutlineDropsNonFinitePoints();
     void concurrentReadersLeaveOneOutline();
     void processReadsThenFinishes();
 
@@ -398,6 +404,55 @@ void TestObject3D::markerNameStaysOneLiteral()
                                            "\"A\\\"B\\\\C\\nD\\u2028E 3\",1);\n"));
 }
 
+void TestObject3D::scriptsCarryOnlyFiniteNumbers_data()
+{
+    QTest::addColumn<double>("latS");
+    QTest::addColumn<double>("lonS");
+    QTest::addColumn<double>("yori");
+    QTest::addColumn<QPolygonF>("footprint");
+    QTest::addColumn<bool>("marker");
+    QTest::addColumn<int>("points");
+
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const QPolygonF square({{100, 0}, {100, 100}, {0, 100}});
+    QTest::newRow("corners that are not finite among finite ones")
+        << 162000.0 << 18000.0 << 0.0 << QPolygonF({{100, 0}, {nan, 0}, {0, inf}, {-inf, 1}, {0, 100}})
+        << true << 2;
+    QTest::newRow("latitude nan") << nan << 18000.0 << 0.0 << square << false << 0;
+    QTest::newRow("latitude inf") << inf << 18000.0 << 0.0 << square << false << 0;
+    QTest::newRow("longitude -inf") << 162000.0 << -inf << 0.0 << square << false << 0;
+    QTest::newRow("heading nan") << 162000.0 << 18000.0 << nan << square << true << 0;
+    QTest::newRow("heading inf") << 162000.0 << 18000.0 << inf << square << true << 0;
+}
+
+// The page stops a script at the first "nan" or "inf", and every object after it is lost.
+void TestObject3D::scriptsCarryOnlyFiniteNumbers()
+{
+    QFETCH(double, latS);
+    QFETCH(double, lonS);
+    QFETCH(double, yori);
+    QFETCH(QPolygonF, footprint);
+    QFETCH(bool, marker);
+    QFETCH(int, points);
+    CObject3D object;
+    object.markerName = QStringLiteral("TREE.OBJ 0");
+    object.lat = latS;
+    object.lon = lonS;
+    object.yori = yori;
+    object.footprintItem->setPolygon(footprint);
+
+    const QStringList lines = object.mapScript(true);
+    const QString script = lines.join(QString());
+    QVERIFY2(!script.contains(QLatin1String("nan"), Qt::CaseInsensitive) &&
+                 !script.contains(QLatin1String("inf"), Qt::CaseInsensitive),
+             qPrintable(script));
+    QCOMPARE(lines.first().startsWith(QLatin1String("addOBJMarker(")), marker);
+    QCOMPARE(lines.size(), (marker ? 1 : 0) + 2 + points);
+    QCOMPARE(lines.at(marker ? 1 : 0), QStringLiteral("path = ["));
+    QCOMPARE(lines.last(), QStringLiteral("];"));
+}
+
 void TestObject3D::missingModels()
 {
     QFile::remove(kMissingFile);
@@ -660,6 +715,64 @@ void TestObject3D::footprintGuards()
         QCOMPARE(warnings.size(), 1);
         QVERIFY2(warnings.first().contains(QLatin1String("model M (rowid 2)")), qPrintable(warnings.first()));
     }
+}
+
+void TestObject3D::nonFiniteTriangles_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<float>("badX");
+    QTest::addColumn<float>("badY");
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    QTest::newRow("inf x, united") << 1 << inf << 0.0f;
+    QTest::newRow("-inf y, united") << 1 << 0.0f << -inf;
+    QTest::newRow("nan x, united") << 1 << nan << 0.0f;
+    QTest::newRow("inf x, corners") << 45 << inf << 0.0f;
+    QTest::newRow("nan y, corners") << 45 << 0.0f << nan;
+}
+
+// A triangle with a corner that is not finite stays out of the footprint and of the stored
+// outline; the rest of the model gives what it gives alone.
+void TestObject3D::nonFiniteTriangles()
+{
+    QFETCH(int, type);
+    QFETCH(float, badX);
+    QFETCH(float, badY);
+    const ModelPart good = triangle({0, 0}, {1, 0}, {1, 1}, type);
+    ModelPart bad = triangle({5, 0}, {6, 0}, {6, 1}, type);
+    bad.vertices[3] = -badX;
+    bad.vertices[4] = badY;
+    QVERIFY(CDemoInstall::writeModel(f->settings->connM3D, QStringLiteral("GOOD"), {good}));
+    QVERIFY(CDemoInstall::writeModel(f->settings->connM3D, QStringLiteral("HOSTILE"), {good, bad}));
+    // Both in one part as well, the bad triangle first.
+    ModelPart mixed = bad;
+    mixed.vertices += good.vertices;
+    mixed.indices = {0, 1, 2, 3, 4, 5};
+    QVERIFY(CDemoInstall::writeModel(f->settings->connM3D, QStringLiteral("MIXED"), {mixed}));
+
+    const ModelFootprint expected = CObject3D::readModel(f->m3d(), QStringLiteral("GOOD"));
+    QVERIFY(!expected.footprint.isEmpty());
+    for (const QString& model : {QStringLiteral("HOSTILE"), QStringLiteral("MIXED")}) {
+        const ModelFootprint computed = CObject3D::readModel(f->m3d(), model);
+        QVERIFY(computed.computed);
+        QCOMPARE(computed.footprint, expected.footprint);
+        const ModelFootprint stored = CObject3D::readModel(f->m3d(), model);
+        QVERIFY(!stored.computed);
+        QCOMPARE(stored.footprint, expected.footprint);
+    }
+}
+
+// An outline stored by an earlier version from such a model keeps only its finite points.
+void TestObject3D::storedOutlineDropsNonFinitePoints()
+{
+    QVERIFY(
+        CDemoInstall::writeModel(f->settings->connM3D, QStringLiteral("M"), {CModelFixture::unitSquare()}));
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    QVERIFY(insertOutlineRow(f->m3d(), QStringLiteral("M"), 4, doublesBlob({1, 2, nan, 3, 4, -inf, 5, 6})));
+    const ModelFootprint result = CObject3D::readModel(f->m3d(), QStringLiteral("M"));
+    QVERIFY(!result.computed);
+    QCOMPARE(result.footprint, QPolygonF() << QPointF(1, 2) << QPointF(5, 6));
 }
 
 void TestObject3D::concurrentReadersLeaveOneOutline()

@@ -296,6 +296,14 @@ void TestProjects3D::newProject_data()
         << ""
         << "warning: Le nom \"   \" n'est pas accepté : il faut de 1 à 256 caractères, sans /, "
            "\\, : ni caractère de contrôle.";
+    QTest::newRow("a path with a percent sign")
+        << "%1/b"
+        << ""
+        << "warning: Le nom \"%1/B\" n'est pas accepté : il faut de 1 à 256 caractères, sans /, "
+           "\\, : ni caractère de contrôle.";
+    QTest::newRow("a percent sign") << "a%1"
+                                    << "A%1"
+                                    << "";
 }
 
 void TestProjects3D::newProject()
@@ -327,14 +335,16 @@ void TestProjects3D::newProject()
         return;
     }
     QSqlQuery q(w.objDb());
-    QVERIFY(q.exec(QStringLiteral("SELECT file, scnno FROM FNM WHERE scene='ABC'")));
+    QVERIFY(q.prepare(QStringLiteral("SELECT file, scnno FROM FNM WHERE scene=?")));
+    q.addBindValue(created);
+    QVERIFY(q.exec());
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toString(), QString());
     QVERIFY(q.value(1).toLongLong() >= start);
     QVERIFY(q.value(1).toLongLong() <= QDateTime::currentDateTimeUtc().toSecsSinceEpoch());
     QVERIFY(w.scenery3D);
     QCOMPARE(w.scenery3D->sceneName, created);
-    QCOMPARE(w.ui->lblProject->text(), QStringLiteral("Projet en cours ABC\n0 objets"));
+    QCOMPARE(w.ui->lblProject->text(), "Projet en cours " + created + "\n0 objets");
     QVERIFY(w.buttonsEnabled());
     QVERIFY(w.listed(created).isValid());
 }

@@ -24,6 +24,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <thread>
 
@@ -200,6 +201,8 @@ private slots:
     void unknownIdsChangeNothing_data();
     void unknownIdsChangeNothing();
     void deleteThenAddKeepsIds();
+    void percentInModelName_data();
+    void percentInModelName();
     void panelEdits();
     void centerOnCurObj();
     void selectionNamesTheSelectedObject();
@@ -213,6 +216,7 @@ private slots:
 
     void loadScriptsAndLog();
     void emptyProject();
+    void modelWithNonFiniteCorners();
     void reverseFinishKeepsRowOrder();
     void databaseErrorDuringLoad();
     void sceneMoveDuringLoad();
@@ -597,6 +601,40 @@ void TestScenery3D::deleteThenAddKeepsIds()
     QCOMPARE(project->idOfRow(project->rowOf(5)), 5);
 }
 
+void TestScenery3D::percentInModelName_data()
+{
+    QTest::addColumn<QString>("model");
+    QTest::newRow("%1 inside") << QStringLiteral("HANGAR%1.OBJ");
+    QTest::newRow("a lone percent sign") << QStringLiteral("100%.OBJ");
+    QTest::newRow("%2 before %1, and a space") << QStringLiteral("%2%1 BIG.OBJ");
+}
+
+// A model name is text, never a pattern: its objects' markers name the model and the object.
+void TestScenery3D::percentInModelName()
+{
+    QFETCH(QString, model);
+    QVERIFY(addModel(*fx, model, 2));
+    QVERIFY(addProject(*fx, {placed(model, 45, 5)}));
+    auto project = openLoaded();
+    QCOMPARE(project->object(0)->markerName, model + " 0");
+    QVERIFY2(joined(project->jsLines).contains("\"" + model + " 0\""), qPrintable(joined(project->jsLines)));
+
+    QSignalSpy spy(project.get(), &CScenery3D::aEvaluateJS);
+    QVERIFY(project->add3D(model, QStringLiteral("NIGHT.OBJ"), 45, 6));
+    const QString marker = model + " 1";
+    QCOMPARE(project->object(1)->markerName, marker);
+    QVERIFY2(scripts(spy).first().contains("\"" + marker + "\""), qPrintable(scripts(spy).first()));
+    QCOMPARE(project->curId, 1);
+
+    // The page hands the marker name back: it picks that object and no other.
+    fx->prompts.buttons.enqueue(QMessageBox::Yes);
+    project->del3DObj(marker);
+    QCOMPARE(fx->prompts.last(QStringLiteral("question"))->text,
+             QStringLiteral("Souhaitez vous effacer %1 ?").arg(marker));
+    QVERIFY(!project->object(1));
+    QVERIFY(project->object(0));
+}
+
 void TestScenery3D::panelEdits()
 {
     QVERIFY(addModel(*fx, QStringLiteral("TREE.OBJ"), 1));
@@ -977,6 +1015,33 @@ void TestScenery3D::emptyProject()
     QVERIFY(!project.isLoading());
     QVERIFY(project.jsLines.isEmpty());
     QCOMPARE(log->toPlainText(), QStringLiteral("Chargement terminé"));
+}
+
+// A model with corners that are not finite (stored before the import refused them) loads and is
+// placed: its footprint keeps its sound triangles and the page gets numbers only.
+void TestScenery3D::modelWithNonFiniteCorners()
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    CDemoInstall::ModelPart bad = CModelFixture::unitSquare(1);
+    bad.vertices[3] = inf;
+    bad.vertices[7] = nan;
+    QVERIFY(CDemoInstall::writeModel(fx->settings->connM3D, QStringLiteral("HOSTILE.OBJ"),
+                                     {bad, CModelFixture::unitSquare(1)}));
+    QVERIFY(addProject(*fx, {placed("HOSTILE.OBJ", 45, 5), placed("HOSTILE.OBJ", 45, 6)}));
+    auto project = openLoaded();
+    QVERIFY(!project->isLoading());
+    QSignalSpy spy(project.get(), &CScenery3D::aEvaluateJS);
+    QVERIFY(project->add3D(QStringLiteral("HOSTILE.OBJ"), QStringLiteral("HOSTILEN.OBJ"), 45, 7));
+
+    const QString script = joined(project->jsLines) + scripts(spy).join(QString());
+    QVERIFY2(!script.contains(QLatin1String("nan"), Qt::CaseInsensitive) &&
+                 !script.contains(QLatin1String("inf"), Qt::CaseInsensitive),
+             qPrintable(script));
+    for (int id = 0; id < 3; ++id) {
+        const QPolygonF footprint = project->object(id)->footprintItem->polygon();
+        QCOMPARE(footprint.boundingRect(), QRectF(-1, 0, 1, 1));
+    }
 }
 
 void TestScenery3D::reverseFinishKeepsRowOrder()
