@@ -24,6 +24,7 @@ class QSqlTableModel;
 class CAirport : public QObject, public QGraphicsItem
 {
     Q_OBJECT
+    Q_INTERFACES(QGraphicsItem)
 
 public:
     explicit CAirport(CTaxiScene* scene, const QString& iden = QString());
