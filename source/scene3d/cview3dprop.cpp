@@ -1,5 +1,6 @@
 #include "cview3dprop.h"
 
+#include "angles.h"
 #include "cdialog3dobj.h"
 #include "cglwidget.h"
 #include "cmodel3d.h"
@@ -16,22 +17,6 @@
 #include <QSqlQuery>
 
 #include <cmath>
-
-namespace {
-
-constexpr double kFullTurnArcsec = 1296000.0;
-
-// Longitudes in [0, 1296000] arc-seconds, as the panel's box takes them.
-double wrapLongitude(double lonS)
-{
-    while (lonS > kFullTurnArcsec)
-        lonS -= kFullTurnArcsec;
-    while (lonS < 0)
-        lonS += kFullTurnArcsec;
-    return lonS;
-}
-
-} // namespace
 
 CView3DProp::CView3DProp(QWidget* parent)
     : QWidget(parent), settings(CSceneryGlobalVar::instance()), ui(new Ui::CView3DProp)
@@ -86,15 +71,11 @@ void CView3DProp::updateView()
     ui->edObjmDay->setText(shown->mday);
     ui->edObjnDay->setText(shown->nday);
 
-    double heading = shown->yori;
-    if (std::isfinite(heading)) {
-        while (heading < 0)
-            heading += 360.0;
-        while (heading >= 360.0)
-            heading -= 360.0;
-    } else {
+    // A row or an import may hold any number: the wrap costs the same for 1e20 as for 725, and a
+    // heading that is no number is shown as north.
+    double heading = degreesZeroTo360(shown->yori);
+    if (!std::isfinite(heading))
         heading = 0;
-    }
     shown->yori = heading;
     // The boxes' signals stay live: a slider drag reaches the project through the spin box.
     ui->spinHeading->setValue(heading);
@@ -117,9 +98,9 @@ void CView3DProp::updateView()
         lonS = lonLat.x();
     }
     ui->edLat->setText(settings->latitudeToDms(latS, true));
-    ui->edLon->setText(settings->longitudeToDms(wrapLongitude(lonS), true));
+    ui->edLon->setText(settings->longitudeToDms(arcsecZeroToTurnInclusive(lonS), true));
     ui->sbLat->setValue(shown->lat);
-    ui->sbLon->setValue(wrapLongitude(shown->lon));
+    ui->sbLon->setValue(arcsecZeroToTurnInclusive(shown->lon));
 }
 
 void CView3DProp::loadModels(CObject3D* shown)
