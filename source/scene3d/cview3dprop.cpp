@@ -27,9 +27,30 @@ CView3DProp::CView3DProp(QWidget* parent)
 CView3DProp::~CView3DProp()
 {
     // The preview's parts are the panel's.
-    qDeleteAll(ui->viewOpenGL->parts);
-    ui->viewOpenGL->parts.clear();
+    if (m_preview) {
+        qDeleteAll(m_preview->parts);
+        m_preview->parts.clear();
+    }
     delete ui;
+}
+
+CGLWidget* CView3DProp::preview()
+{
+    if (!m_preview) {
+        m_preview = new CGLWidget(ui->frameOpenGL);
+        m_preview->setObjectName(QStringLiteral("viewOpenGL"));
+        ui->verticalLayoutOpenGL->addWidget(m_preview);
+        // A child added to a shown frame stays hidden until it is shown itself.
+        if (ui->frameOpenGL->isVisible())
+            m_preview->show();
+    }
+    return m_preview;
+}
+
+void CView3DProp::showEvent(QShowEvent* event)
+{
+    preview();
+    QWidget::showEvent(event);
 }
 
 void CView3DProp::setItem(CObject3D* shown)
@@ -105,21 +126,25 @@ void CView3DProp::updateView()
 
 void CView3DProp::loadModels(CObject3D* shown)
 {
-    CGLWidget* preview = ui->viewOpenGL;
-    qDeleteAll(preview->parts);
-    preview->parts.clear();
+    // Without a preview yet there is nothing to empty, and the one made later starts with its
+    // placeholder.
+    if (!shown && !m_preview)
+        return;
+    CGLWidget* view = preview();
+    qDeleteAll(view->parts);
+    view->parts.clear();
     if (shown) {
         QSqlQuery query(QSqlDatabase::database(settings->connM3D));
         query.prepare(QStringLiteral("SELECT rowid FROM MOD where name=? AND lod=0 ORDER BY rowid;"));
         query.addBindValue(shown->mday);
         if (query.exec()) {
             while (query.next())
-                preview->parts << new CModel3D(query.value(0).toInt());
+                view->parts << new CModel3D(query.value(0).toInt());
         }
     }
     // Without a part the preview shows its placeholder.
-    preview->fitToParts();
-    preview->updateGL();
+    view->fitToParts();
+    view->updateGL();
 }
 
 void CView3DProp::setHeading(double heading)

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QStackedWidget>
 #include <QTableView>
 #include <QTextEdit>
 #include <QtTest>
@@ -47,6 +48,8 @@ private slots:
     void stepBoxes();
     void headingEditsOnlyWhenEnabled();
     void previewGetsEveryPartOfTheDayModel();
+    void previewIsMadeWhenThePanelIsFirstShown_data();
+    void previewIsMadeWhenThePanelIsFirstShown();
     void typeButtonOpensTheChooser();
 
 private:
@@ -250,7 +253,7 @@ void TestPanel3D::headingEditsOnlyWhenEnabled()
 void TestPanel3D::previewGetsEveryPartOfTheDayModel()
 {
     QVERIFY(show(45 * 3600, 5 * 3600, 0));
-    const CGLWidget* preview = panel->ui->viewOpenGL;
+    const CGLWidget* preview = panel->preview();
     QCOMPARE(preview->objectName(), QStringLiteral("viewOpenGL"));
     QCOMPARE(preview->parts.size(), 3);
     // The first view holds the model whole, its middle in the middle: the unit square, its x
@@ -271,6 +274,49 @@ void TestPanel3D::previewGetsEveryPartOfTheDayModel()
     panel->setItem(other.object(other.indexOfObject(QStringLiteral("NONE.OBJ"))));
     QCOMPARE(preview->parts.size(), 0);
     QCOMPARE(preview->zoom, CGLWidget::kStartZoom);
+}
+
+void TestPanel3D::previewIsMadeWhenThePanelIsFirstShown_data()
+{
+    QTest::addColumn<bool>("inStack");
+    QTest::newRow("shown on its own") << false;
+    QTest::newRow("turned to in the property stack") << true;
+}
+
+void TestPanel3D::previewIsMadeWhenThePanelIsFirstShown()
+{
+    QFETCH(bool, inStack);
+    QVERIFY(!panel->findChild<CGLWidget*>());
+    QStackedWidget stack;
+    if (inStack) {
+        stack.addWidget(new QWidget);
+        stack.addWidget(panel.get());
+        stack.resize(300, 800);
+        stack.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&stack));
+        // Hidden behind the first page, the panel needs no preview yet.
+        QVERIFY(!panel->findChild<CGLWidget*>());
+        stack.setCurrentWidget(panel.get());
+    } else {
+        panel->show();
+        QVERIFY(QTest::qWaitForWindowExposed(panel.get()));
+    }
+    const auto* preview = panel->findChild<CGLWidget*>(QStringLiteral("viewOpenGL"));
+    QVERIFY(preview);
+    QCOMPARE(preview->parentWidget(), panel->ui->frameOpenGL);
+    QVERIFY(preview->isVisible());
+    QTRY_VERIFY(preview->width() >= preview->minimumSizeHint().width() &&
+                preview->height() >= preview->minimumSizeHint().height());
+    QVERIFY(preview->parts.isEmpty());
+    // The object shown afterwards goes into that same preview.
+    QVERIFY(show(45 * 3600, 5 * 3600, 0));
+    QCOMPARE(panel->preview(), preview);
+    QCOMPARE(panel->findChildren<CGLWidget*>().size(), 1);
+    QCOMPARE(preview->parts.size(), 3);
+    if (inStack) {
+        stack.removeWidget(panel.get());
+        panel->setParent(nullptr);
+    }
 }
 
 void TestPanel3D::typeButtonOpensTheChooser()
