@@ -6,6 +6,7 @@
 // built pages into a temporary folder and runs from there; each start-up is a child process of that
 // copy, timed from its start to the line it prints once its window is shown and both pages loaded.
 
+#include "bestseconds.h"
 #include "cdemoinstall.h"
 #include "csceneryglobalvar.h"
 #include "cstartup.h"
@@ -159,10 +160,13 @@ void BM_StartupWindow(benchmark::State& state)
     double window = 0;
     double floor = 0;
     for (auto _ : state) {
-        floor += timeChild("--bare", state);
+        const double f = timeChild("--bare", state);
+        floor += f;
         const double s = timeChild("--window", state);
         state.SetIterationTime(s);
         window += s;
+        BestSeconds::record("start-up", s);
+        BestSeconds::record("start-up floor", f);
     }
     state.counters["floor_ms"] = floor / state.iterations() * 1000;
     state.counters["vs_floor"] = window / floor;
@@ -350,5 +354,10 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     QDir(benchDir()).removeRecursively();
+    // Both bests come from the rounds of BM_StartupWindow, where each window start follows a floor
+    // start under the same load of the machine.
+    std::printf("\nBest of each:\n");
+    BestSeconds::printRatio("start-up", "start-up", "start-up floor", "for the two pages in bare web views",
+                            1.15);
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "cview3dprop.h"
 
+#include "angles.h"
 #include "cdialog3dobj.h"
 #include "cglwidget.h"
 #include "cmodel3d.h"
@@ -17,22 +18,6 @@
 
 #include <cmath>
 
-namespace {
-
-constexpr double kFullTurnArcsec = 1296000.0;
-
-// Longitudes in [0, 1296000] arc-seconds, as the panel's box takes them.
-double wrapLongitude(double lonS)
-{
-    while (lonS > kFullTurnArcsec)
-        lonS -= kFullTurnArcsec;
-    while (lonS < 0)
-        lonS += kFullTurnArcsec;
-    return lonS;
-}
-
-} // namespace
-
 CView3DProp::CView3DProp(QWidget* parent)
     : QWidget(parent), settings(CSceneryGlobalVar::instance()), ui(new Ui::CView3DProp)
 {
@@ -42,9 +27,30 @@ CView3DProp::CView3DProp(QWidget* parent)
 CView3DProp::~CView3DProp()
 {
     // The preview's parts are the panel's.
-    qDeleteAll(ui->viewOpenGL->parts);
-    ui->viewOpenGL->parts.clear();
+    if (m_preview) {
+        qDeleteAll(m_preview->parts);
+        m_preview->parts.clear();
+    }
     delete ui;
+}
+
+CGLWidget* CView3DProp::preview()
+{
+    if (!m_preview) {
+        m_preview = new CGLWidget(ui->frameOpenGL);
+        m_preview->setObjectName(QStringLiteral("viewOpenGL"));
+        ui->verticalLayoutOpenGL->addWidget(m_preview);
+        // A child added to a shown frame stays hidden until it is shown itself.
+        if (ui->frameOpenGL->isVisible())
+            m_preview->show();
+    }
+    return m_preview;
+}
+
+void CView3DProp::showEvent(QShowEvent* event)
+{
+    preview();
+    QWidget::showEvent(event);
 }
 
 void CView3DProp::setItem(CObject3D* shown)
@@ -86,15 +92,11 @@ void CView3DProp::updateView()
     ui->edObjmDay->setText(shown->mday);
     ui->edObjnDay->setText(shown->nday);
 
-    double heading = shown->yori;
-    if (std::isfinite(heading)) {
-        while (heading < 0)
-            heading += 360.0;
-        while (heading >= 360.0)
-            heading -= 360.0;
-    } else {
+    // A row or an import may hold any number: the wrap costs the same for 1e20 as for 725, and a
+    // heading that is no number is shown as north.
+    double heading = degreesZeroTo360(shown->yori);
+    if (!std::isfinite(heading))
         heading = 0;
-    }
     shown->yori = heading;
     // The boxes' signals stay live: a slider drag reaches the project through the spin box.
     ui->spinHeading->setValue(heading);
@@ -117,28 +119,32 @@ void CView3DProp::updateView()
         lonS = lonLat.x();
     }
     ui->edLat->setText(settings->latitudeToDms(latS, true));
-    ui->edLon->setText(settings->longitudeToDms(wrapLongitude(lonS), true));
+    ui->edLon->setText(settings->longitudeToDms(arcsecZeroToTurnInclusive(lonS), true));
     ui->sbLat->setValue(shown->lat);
-    ui->sbLon->setValue(wrapLongitude(shown->lon));
+    ui->sbLon->setValue(arcsecZeroToTurnInclusive(shown->lon));
 }
 
 void CView3DProp::loadModels(CObject3D* shown)
 {
-    CGLWidget* preview = ui->viewOpenGL;
-    qDeleteAll(preview->parts);
-    preview->parts.clear();
+    // Without a preview yet there is nothing to empty, and the one made later starts with its
+    // placeholder.
+    if (!shown && !m_preview)
+        return;
+    CGLWidget* view = preview();
+    qDeleteAll(view->parts);
+    view->parts.clear();
     if (shown) {
         QSqlQuery query(QSqlDatabase::database(settings->connM3D));
         query.prepare(QStringLiteral("SELECT rowid FROM MOD where name=? AND lod=0 ORDER BY rowid;"));
         query.addBindValue(shown->mday);
         if (query.exec()) {
             while (query.next())
-                preview->parts << new CModel3D(query.value(0).toInt());
+                view->parts << new CModel3D(query.value(0).toInt());
         }
     }
     // Without a part the preview shows its placeholder.
-    preview->fitToParts();
-    preview->updateGL();
+    view->fitToParts();
+    view->updateGL();
 }
 
 void CView3DProp::setHeading(double heading)

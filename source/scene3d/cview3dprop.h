@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class CGLWidget;
 class CSceneryGlobalVar;
 namespace Ui {
 class CView3DProp;
@@ -25,6 +26,10 @@ public:
     void setItem(CObject3D* shown);
     void updateView();
     void loadModels(CObject3D* shown);
+    // The preview of the day model, in the frame under the form, made the first time the panel is
+    // shown or has a model to show: an OpenGL view is costly to create and turns every widget
+    // around it into a window of its own, and many sessions never show this panel.
+    CGLWidget* preview();
 
     CSceneryGlobalVar* settings;
     Ui::CView3DProp* ui;
@@ -41,8 +46,13 @@ private slots:
     void on_cbL1_toggled(bool checked);
     void on_pbChg3DType_clicked();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void clearView();
     void setHeading(double heading);
     void setPositionStep(double arcsec);
+
+    CGLWidget* m_preview = nullptr;
 };

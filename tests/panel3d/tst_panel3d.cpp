@@ -9,14 +9,17 @@
 #include "ui_cview3dprop.h"
 
 #include <QDoubleSpinBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QStackedWidget>
 #include <QTableView>
 #include <QTextEdit>
 #include <QtTest>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 
 using Placed = CDemoInstall::PlacedObject;
@@ -38,14 +41,19 @@ private slots:
 
     void showsTheObject_data();
     void showsTheObject();
+    void headingFromARowIsShownAtOnce_data();
+    void headingFromARowIsShownAtOnce();
     void categoryOfAnotherObjectIsNotKept();
     void stepBoxes_data();
     void stepBoxes();
     void headingEditsOnlyWhenEnabled();
     void previewGetsEveryPartOfTheDayModel();
+    void previewIsMadeWhenThePanelIsFirstShown_data();
+    void previewIsMadeWhenThePanelIsFirstShown();
     void typeButtonOpensTheChooser();
 
 private:
+    CObject3D* load(double latS, double lonS, double yori, const QString& model = QStringLiteral("TREE.OBJ"));
     CObject3D* show(double latS, double lonS, double yori, const QString& model = QStringLiteral("TREE.OBJ"));
 
     std::unique_ptr<CModelFixture> fx;
@@ -79,7 +87,7 @@ void TestPanel3D::cleanup()
     CTestInstall::closeAllConnections();
 }
 
-CObject3D* TestPanel3D::show(double latS, double lonS, double yori, const QString& model)
+CObject3D* TestPanel3D::load(double latS, double lonS, double yori, const QString& model)
 {
     if (!CDemoInstall::writeProject(fx->settings->connOBJ, kScene, {1700000000},
                                     {CModelFixture::placed(model, latS, lonS, yori)}))
@@ -88,8 +96,14 @@ CObject3D* TestPanel3D::show(double latS, double lonS, double yori, const QStrin
     project->loadScenery();
     if (!QTest::qWaitFor([&]() { return !project->isLoading(); }, 20000))
         return nullptr;
-    CObject3D* shown = project->object(0);
-    panel->setItem(shown);
+    return project->object(0);
+}
+
+CObject3D* TestPanel3D::show(double latS, double lonS, double yori, const QString& model)
+{
+    CObject3D* shown = load(latS, lonS, yori, model);
+    if (shown)
+        panel->setItem(shown);
     return shown;
 }
 
@@ -131,6 +145,42 @@ void TestPanel3D::showsTheObject()
     QCOMPARE(ui->edObjmDay->text(), QStringLiteral("TREE.OBJ"));
     QCOMPARE(ui->edObjnDay->text(), QStringLiteral("TREEN.OBJ"));
     QCOMPARE(ui->edType3D->toPlainText(), QStringLiteral("Nature\n-> Arbres"));
+}
+
+void TestPanel3D::headingFromARowIsShownAtOnce_data()
+{
+    QTest::addColumn<double>("yori");
+    QTest::addColumn<double>("heading");
+    const double inf = std::numeric_limits<double>::infinity();
+    // 1e20 - 360 == 1e20: a wrap that takes turns off one by one never ends there.
+    QTest::newRow("1e20") << 1e20 << 280.0;
+    QTest::newRow("-1e20") << -1e20 << 80.0;
+    QTest::newRow("a thousand million turns and 45") << 1e12 + 45 << 325.0;
+    QTest::newRow("NaN") << std::nan("") << 0.0;
+    QTest::newRow("inf") << inf << 0.0;
+    QTest::newRow("-inf") << -inf << 0.0;
+    QTest::newRow("725") << 725.0 << 5.0;
+    QTest::newRow("-30") << -30.0 << 330.0;
+}
+
+void TestPanel3D::headingFromARowIsShownAtOnce()
+{
+    QFETCH(double, yori);
+    QFETCH(double, heading);
+    // SQLite stores a NaN as NULL, so that heading is put on the loaded object instead.
+    CObject3D* shown = load(45 * 3600, 5 * 3600, std::isnan(yori) ? 0.0 : yori);
+    QVERIFY(shown);
+    if (std::isnan(yori))
+        shown->yori = yori;
+    else
+        QCOMPARE(shown->yori, yori);
+    QElapsedTimer timer;
+    timer.start();
+    panel->setItem(shown);
+    QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(shown->yori, heading);
+    QCOMPARE(panel->ui->spinHeading->value(), heading);
+    QCOMPARE(panel->ui->hsHeading->value(), int(heading));
 }
 
 void TestPanel3D::categoryOfAnotherObjectIsNotKept()
@@ -203,7 +253,7 @@ void TestPanel3D::headingEditsOnlyWhenEnabled()
 void TestPanel3D::previewGetsEveryPartOfTheDayModel()
 {
     QVERIFY(show(45 * 3600, 5 * 3600, 0));
-    const CGLWidget* preview = panel->ui->viewOpenGL;
+    const CGLWidget* preview = panel->preview();
     QCOMPARE(preview->objectName(), QStringLiteral("viewOpenGL"));
     QCOMPARE(preview->parts.size(), 3);
     // The first view holds the model whole, its middle in the middle: the unit square, its x
@@ -224,6 +274,49 @@ void TestPanel3D::previewGetsEveryPartOfTheDayModel()
     panel->setItem(other.object(other.indexOfObject(QStringLiteral("NONE.OBJ"))));
     QCOMPARE(preview->parts.size(), 0);
     QCOMPARE(preview->zoom, CGLWidget::kStartZoom);
+}
+
+void TestPanel3D::previewIsMadeWhenThePanelIsFirstShown_data()
+{
+    QTest::addColumn<bool>("inStack");
+    QTest::newRow("shown on its own") << false;
+    QTest::newRow("turned to in the property stack") << true;
+}
+
+void TestPanel3D::previewIsMadeWhenThePanelIsFirstShown()
+{
+    QFETCH(bool, inStack);
+    QVERIFY(!panel->findChild<CGLWidget*>());
+    QStackedWidget stack;
+    if (inStack) {
+        stack.addWidget(new QWidget);
+        stack.addWidget(panel.get());
+        stack.resize(300, 800);
+        stack.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&stack));
+        // Hidden behind the first page, the panel needs no preview yet.
+        QVERIFY(!panel->findChild<CGLWidget*>());
+        stack.setCurrentWidget(panel.get());
+    } else {
+        panel->show();
+        QVERIFY(QTest::qWaitForWindowExposed(panel.get()));
+    }
+    const auto* preview = panel->findChild<CGLWidget*>(QStringLiteral("viewOpenGL"));
+    QVERIFY(preview);
+    QCOMPARE(preview->parentWidget(), panel->ui->frameOpenGL);
+    QVERIFY(preview->isVisible());
+    QTRY_VERIFY(preview->width() >= preview->minimumSizeHint().width() &&
+                preview->height() >= preview->minimumSizeHint().height());
+    QVERIFY(preview->parts.isEmpty());
+    // The object shown afterwards goes into that same preview.
+    QVERIFY(show(45 * 3600, 5 * 3600, 0));
+    QCOMPARE(panel->preview(), preview);
+    QCOMPARE(panel->findChildren<CGLWidget*>().size(), 1);
+    QCOMPARE(preview->parts.size(), 3);
+    if (inStack) {
+        stack.removeWidget(panel.get());
+        panel->setParent(nullptr);
+    }
 }
 
 void TestPanel3D::typeButtonOpensTheChooser()

@@ -1,4 +1,5 @@
 #include "cairport.h"
+#include "cglwidget.h"
 #include "cmapscript.h"
 #include "cmodalguard.h"
 #include "cnode.h"
@@ -300,6 +301,11 @@ void TestShell::stateAfterStart()
         QCOMPARE(ui->swProperties->widget(i), panels.at(i));
     QVERIFY(!s->prop3DEnabled);
     QCOMPARE(s->lwDebug, ui->lwDebug);
+    // The 3D panel's OpenGL preview waits until that panel is first shown: made at the start, it
+    // would also have turned the widgets around it into windows of their own.
+    QVERIFY(!w->findChild<CGLWidget*>());
+    for (const QWidget* child : w->findChildren<QWidget*>())
+        QVERIFY2(!child->testAttribute(Qt::WA_NativeWindow), qPrintable(child->objectName()));
 
     for (QWidget* off : std::initializer_list<QWidget*>{
              ui->btn3DProjectSave, ui->btn3DProjectDelete, ui->btn3DProjectExport, ui->btn3DCloseProject,
