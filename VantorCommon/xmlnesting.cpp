@@ -1,6 +1,6 @@
 #include "xmlnesting.h"
 
-#include <QTextCodec>
+#include <QXmlInputSource>
 #include <QXmlStreamReader>
 
 namespace XmlNesting {
@@ -13,70 +13,72 @@ void placeAt(const QString& text, int position, Refusal* refusal)
     const QStringRef before = text.leftRef(position);
     refusal->line = before.count(QLatin1Char('\n')) + 1;
     refusal->column = position - (before.lastIndexOf(QLatin1Char('\n')) + 1) + 1;
+    refusal->error.clear();
 }
 
-// The index of the `>` that ends the markup starting at `from` with `<`, outside quoted values; -1
-// when the text ends first. `bracket`, when given, tells whether a `[` came before it.
-int markupEnd(const QString& text, int from, bool* bracket = nullptr)
+bool startsWith(const QString& text, int at, QLatin1String what)
 {
-    QChar quote;
-    for (int i = from + 1; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-        } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
-            quote = c;
-        } else if (c == QLatin1Char('[') && bracket) {
+    return text.midRef(at, what.size()) == what;
+}
+
+// The index of the `>` that ends the tag starting at `from` with `<`, outside quoted values; -1 when
+// the text ends first. `bracket`, when given, tells whether a `[` came before it.
+int tagEnd(const QString& text, int from, bool* bracket = nullptr)
+{
+    const QChar* const begin = text.constData();
+    const QChar* const end = begin + text.size();
+    ushort quote = 0;
+    for (const QChar* c = begin + from + 1; c != end; ++c) {
+        const ushort u = c->unicode();
+        if (quote) {
+            if (u == quote)
+                quote = 0;
+        } else if (u == '"' || u == '\'') {
+            quote = u;
+        } else if (u == '>') {
+            return int(c - begin);
+        } else if (u == '[' && bracket) {
             *bracket = true;
-        } else if (c == QLatin1Char('>')) {
-            return i;
         }
     }
     return -1;
 }
 
-enum class Scan { Shallow, TooDeep, Unknown };
+enum class Scan { Shallow, TooDeep, InternalSubset };
 
-// The DOM parser reads some documents that the stream reader stops at (a repeated attribute, a
-// control character, an XML 1.1 declaration): their tags are counted from the text itself. The
-// count need only hold up to where the DOM parser would stop, at the first tag it cannot read.
-Scan scanMarkup(const QString& text, int maxLevels, Refusal* refusal)
+// Counts the elements open at each tag, as the DOM parser reads them up to the first tag it cannot
+// read, where it stops: an element ending in "/>" opens none; comments, character data sections,
+// processing instructions and the document type hold none.
+Scan scanTags(const QString& text, int maxLevels, Refusal* refusal)
 {
     int level = 0;
     int at = 0;
     while ((at = text.indexOf(QLatin1Char('<'), at)) >= 0) {
-        const QStringRef rest = text.midRef(at);
-        const auto after = [&](const char* end, int start) {
-            const int found = text.indexOf(QLatin1String(end), at + start);
-            return found < 0 ? -1 : found + int(qstrlen(end));
+        const auto past = [&](QLatin1String end, int from) {
+            const int found = text.indexOf(end, from);
+            return found < 0 ? -1 : found + end.size();
         };
         int next = -1;
-        if (rest.startsWith(QLatin1String("<!--"))) {
-            next = after("-->", 4);
-        } else if (rest.startsWith(QLatin1String("<![CDATA["))) {
-            next = after("]]>", 9);
-        } else if (rest.startsWith(QLatin1String("<?"))) {
-            next = after("?>", 2);
-        } else if (rest.startsWith(QLatin1String("<!DOCTYPE"))) {
-            // An internal subset can declare entities holding markup, which the DOM parser expands
-            // wherever they are named, to any depth: without the stream reader that cannot be told.
+        if (startsWith(text, at, QLatin1String("<!--"))) {
+            next = past(QLatin1String("-->"), at + 4);
+        } else if (startsWith(text, at, QLatin1String("<![CDATA["))) {
+            next = past(QLatin1String("]]>"), at + 9);
+        } else if (startsWith(text, at, QLatin1String("<?"))) {
+            next = past(QLatin1String("?>"), at + 2);
+        } else if (startsWith(text, at, QLatin1String("<!DOCTYPE"))) {
             bool subset = false;
-            const int end = markupEnd(text, at, &subset);
-            if (subset) {
-                placeAt(text, at, refusal);
-                return Scan::Unknown;
-            }
+            const int end = tagEnd(text, at, &subset);
+            if (subset)
+                return Scan::InternalSubset;
             next = end < 0 ? -1 : end + 1;
         } else {
-            const int end = markupEnd(text, at);
+            const int end = tagEnd(text, at);
             if (end < 0)
                 break;
             next = end + 1;
-            if (rest.startsWith(QLatin1String("</"))) {
+            if (text.at(at + 1) == QLatin1Char('/')) {
                 --level;
-            } else if (!rest.startsWith(QLatin1String("<!")) && text.at(end - 1) != QLatin1Char('/') &&
-                       ++level > maxLevels) {
+            } else if (text.at(end - 1) != QLatin1Char('/') && ++level > maxLevels) {
                 placeAt(text, at, refusal);
                 return Scan::TooDeep;
             }
@@ -88,48 +90,57 @@ Scan scanMarkup(const QString& text, int maxLevels, Refusal* refusal)
     return Scan::Shallow;
 }
 
-} // namespace
-
-bool acceptable(const QByteArray& document, Refusal* refusal, int maxLevels)
+// An internal subset can declare entities holding markup, which the DOM parser expands wherever
+// they are named, to any depth. The stream reader expands them too and counts what they open; a
+// document it cannot read to its end is refused, since its depth cannot be told.
+bool streamAcceptable(const QString& text, Refusal* refusal, int maxLevels)
 {
-    QXmlStreamReader reader(document);
-    // The DOM readers do not process namespaces: a prefix declared nowhere must not end the pass
-    // early, before the depth it hides.
+    QXmlStreamReader reader(text);
+    // The DOM readers do not process namespaces: a prefix declared nowhere must not end the pass.
     reader.setNamespaceProcessing(false);
     int level = 0;
     while (!reader.atEnd()) {
-        switch (reader.readNext()) {
-        case QXmlStreamReader::StartElement:
-            if (++level > maxLevels) {
-                if (refusal) {
-                    refusal->line = reader.lineNumber();
-                    refusal->column = reader.columnNumber();
-                    refusal->error.clear();
-                }
-                return false;
-            }
-            break;
-        case QXmlStreamReader::EndElement:
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::EndElement)
             --level;
+        if (token == QXmlStreamReader::StartElement && ++level > maxLevels)
             break;
-        default:
-            break;
-        }
     }
-    if (!reader.hasError())
+    if (!reader.hasError() && level <= maxLevels)
         return true;
-
-    const QTextCodec* codec = QTextCodec::codecForUtfText(document, QTextCodec::codecForName("UTF-8"));
-    // Without a byte-order mark, UTF-16 decodes here with a NUL beside every character of markup.
-    const Scan scan = scanMarkup(codec->toUnicode(document).remove(QChar(QChar::Null)), maxLevels, refusal);
-    if (scan == Scan::Unknown && refusal) {
+    if (refusal) {
         refusal->line = reader.lineNumber();
         refusal->column = reader.columnNumber();
-        refusal->error = reader.errorString();
-    } else if (scan == Scan::TooDeep && refusal) {
-        refusal->error.clear();
+        refusal->error = reader.hasError() ? reader.errorString() : QString();
     }
-    return scan == Scan::Shallow;
+    return false;
+}
+
+} // namespace
+
+QString decoded(const QByteArray& document)
+{
+    // The DOM parser's own decoding, so that the text looked at is the text it parses. The class is
+    // deprecated with the DOM parser that still uses it.
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    QXmlInputSource source;
+    source.setData(document);
+    return source.data();
+    QT_WARNING_POP
+}
+
+bool acceptable(const QString& text, Refusal* refusal, int maxLevels)
+{
+    switch (scanTags(text, maxLevels, refusal)) {
+    case Scan::Shallow:
+        return true;
+    case Scan::TooDeep:
+        return false;
+    case Scan::InternalSubset:
+        break;
+    }
+    return streamAcceptable(text, refusal, maxLevels);
 }
 
 } // namespace XmlNesting

@@ -174,7 +174,7 @@ void CCollada::createModelFromCollada(QString fileName)
                              tr("Impossible d'ouvrir le fichier %1.").arg(fileName));
         return;
     }
-    const QByteArray content = file.readAll();
+    const QString content = XmlNesting::decoded(file.readAll());
     file.close();
     QDomDocument document;
     QString error;

@@ -266,7 +266,7 @@ bool CTaxiProjectFile::load(const QString& fileName)
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray content = file.readAll();
+    const QString content = XmlNesting::decoded(file.readAll());
     XmlNesting::Refusal refusal;
     if (!XmlNesting::acceptable(content, &refusal)) {
         qWarning() << "CTaxiProjectFile: not read" << fileName << "line" << refusal.line
@@ -274,7 +274,7 @@ bool CTaxiProjectFile::load(const QString& fileName)
         return false;
     }
     QDomDocument doc;
-    if (!doc.setContent(content))
+    if (!doc.setContent(content, false))
         return false;
     return read(doc);
 }

@@ -133,6 +133,13 @@ QByteArray nested(const QByteArray& tag, int levels)
     return ("<" + tag + ">").repeated(levels) + ("</" + tag + ">").repeated(levels);
 }
 
+// With a byte-order mark, little-endian.
+QByteArray utf16(const QByteArray& utf8)
+{
+    const QString text = QString::fromUtf8(utf8);
+    return "\xff\xfe" + QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+}
+
 // Corner i of a generated apron: whole feet, every one inside the plan.
 QPointF generatedCorner(int i)
 {
@@ -527,7 +534,12 @@ void TestTaxiFile::hostileFiles_data()
         << "<Taxiway><Nodes>" + oneNode + nested("Node", 39998) + "</Nodes></Taxiway>" << false << 0 << -1;
     QTest::newRow("undeclared prefixes nested 40,000 deep")
         << "<Taxiway><Nodes>" + oneNode + nested("p:Node", 39998) + "</Nodes></Taxiway>" << false << 0 << -1;
-    // The DOM parser reads past a repeated attribute, where the stream reader stops.
+    // The nesting is looked at in the text the DOM parser decodes, whatever the bytes.
+    QTest::newRow("UTF-16, nested 40,000 deep")
+        << utf16("<Taxiway><Nodes>" + oneNode + nested("Node", 39998) + "</Nodes></Taxiway>") << false << 0
+        << -1;
+    QTest::newRow("UTF-16") << utf16("<Taxiway><Nodes>" + oneNode + "</Nodes></Taxiway>") << true << 1 << -1;
+    // The DOM parser reads past a repeated attribute, where a stream reader would stop counting.
     QTest::newRow("a repeated attribute, then nested 40,000 deep")
         << "<Taxiway><Nodes><Node x=\"1\" x=\"2\"/>" + nested("Node", 39998) + "</Nodes></Taxiway>" << false
         << 0 << -1;
@@ -570,6 +582,9 @@ void TestTaxiFile::hostileFiles()
     CRunway* runway = addRunway(back);
     const int before = back.scene.items().size();
     QCOMPARE(CTaxiProjectFile(&back.scene).load(path), loads);
+    // As the window's event loop does: the scene looks up each item still waiting to be polished
+    // when it is removed, which on 100,000 corners costs more than reading them.
+    QCoreApplication::processEvents();
     QCOMPARE(m_prompts->asked.size(), 0);
     if (!loads) {
         QCOMPARE(back.scene.items().size(), before);
