@@ -126,8 +126,9 @@ QString decoded(const QByteArray& document)
     QT_WARNING_DISABLE_DEPRECATED
     QXmlInputSource source;
     source.setData(document);
-    return source.data();
+    const QString text = source.data();
     QT_WARNING_POP
+    return text;
 }
 
 bool acceptable(const QString& text, Refusal* refusal, int maxLevels)

@@ -263,19 +263,23 @@ bool CTaxiProjectFile::failSave(const QString& fileName, const QString& reason) 
 
 bool CTaxiProjectFile::load(const QString& fileName)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QString content = XmlNesting::decoded(file.readAll());
-    XmlNesting::Refusal refusal;
-    if (!XmlNesting::acceptable(content, &refusal)) {
-        qWarning() << "CTaxiProjectFile: not read" << fileName << "line" << refusal.line
-                   << (refusal.error.isEmpty() ? QStringLiteral("elements nested too deep") : refusal.error);
-        return false;
-    }
     QDomDocument doc;
-    if (!doc.setContent(content, false))
-        return false;
+    {
+        // The text of a large plan runs to tens of megabytes: it goes before the plan is read.
+        QFile file(fileName);
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        const QString content = XmlNesting::decoded(file.readAll());
+        XmlNesting::Refusal refusal;
+        if (!XmlNesting::acceptable(content, &refusal)) {
+            qWarning() << "CTaxiProjectFile: not read" << fileName << "line" << refusal.line
+                       << (refusal.error.isEmpty() ? QStringLiteral("elements nested too deep")
+                                                   : refusal.error);
+            return false;
+        }
+        if (!doc.setContent(content, false))
+            return false;
+    }
     return read(doc);
 }
 
