@@ -2,7 +2,9 @@
 // edges, 200 aprons, 20 signs), on the demo installation's airport LFPG with its runways, each
 // against a floor measured in the same run:
 // - opening the plan's file into a scene holding the runways, at step angles of 10 and 1 degrees,
-//   against a QDomDocument parse of the same file plus one pass building every junction once;
+//   against a QDomDocument parse of the same file plus one pass building every junction once; at
+//   10 degrees also the plan at 4 and 16 times its counts, its positions drawn in toward the
+//   centre where it would outgrow the plan's bounds, each against the same floor at its size;
 // - saving the plan, against the same elements and attributes built from plain arrays and saved
 //   with indent 4 through QSaveFile;
 // - compiling the plan into the TXY database, answered Yes, against the sqlite3 command-line tool
@@ -16,6 +18,7 @@
 #include "benchmain.h"
 #include "bestseconds.h"
 #include "cairport.h"
+#include "capron.h"
 #include "cdemoinstall.h"
 #include "cdemoplan.h"
 #include "ciodatabase.h"
@@ -25,6 +28,7 @@
 #include "ctaxiexport.h"
 #include "ctaxiprojectfile.h"
 #include "ctaxiscene.h"
+#include "ctaxisign.h"
 #include "ctaxiview.h"
 #include "cuserprompt.h"
 #include "yesprompt.h"
@@ -48,6 +52,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -57,6 +62,8 @@
 namespace {
 
 const CDemoPlan::Counts kCounts{3000, 4000, 200, 20};
+// The larger plans the opening is measured on, as multiples of kCounts.
+constexpr int kLargerFactors[] = {4, 16};
 const QString kKey = QStringLiteral("LFPG");
 const QSize kViewport(1920, 1080);
 constexpr int kPanSteps = 20;
@@ -93,6 +100,14 @@ struct PlainPlan
     QVector<ApronRow> aprons;
 };
 
+// The synthetic plan at a multiple of its counts, for the opening benchmarks only.
+struct LargerPlan
+{
+    std::unique_ptr<QGraphicsScene> scene;
+    std::unique_ptr<CDemoPlan> plan;
+    QString file;
+};
+
 struct Setup
 {
     QTemporaryDir dir;
@@ -111,6 +126,7 @@ struct Setup
     QString planFile;  // written by the program, read by the opening benchmarks
     QString floorFile; // written by the floor of the save
     PlainPlan plain;
+    std::map<int, LargerPlan> larger; // by factor
     QString sqlite3;
     QString txyFloorDb;
     QString compileScript;
@@ -124,6 +140,7 @@ struct Setup
 
 Setup* setup = nullptr;
 using BestSeconds::printRatio;
+using BestSeconds::printRatioWithoutGoal;
 using BestSeconds::record;
 
 void setPlanRect(QGraphicsScene* scene)
@@ -140,6 +157,47 @@ std::unique_ptr<CTaxiScene> sceneWithRunways()
     setup->airport->scene = scene.get();
     setup->airport->addRunwaysToScene();
     return scene;
+}
+
+CDemoPlan* planAt(int factor)
+{
+    return factor == 1 ? setup->plan.get() : setup->larger.at(factor).plan.get();
+}
+
+QString planFileAt(int factor)
+{
+    return factor == 1 ? setup->planFile : setup->larger.at(factor).file;
+}
+
+// Every stored position within the plan's bounds, with room for the widest edge and fillet beside
+// it: a plan that would reach farther is drawn in toward the centre. Node positions in whole feet,
+// as the file keeps them.
+void fitIntoPlan(CDemoPlan* plan)
+{
+    double extent = 0;
+    const auto reach = [&extent](const QPointF& p) {
+        extent = std::max({extent, std::abs(p.x()), std::abs(p.y())});
+    };
+    for (const CNode* node : plan->nodes())
+        reach(node->pos());
+    for (const CTaxiSign* sign : plan->signs())
+        reach(sign->pos());
+    for (const CApron* apron : plan->aprons()) {
+        for (const QPointF& corner : apron->polygon)
+            reach(apron->mapToScene(corner));
+    }
+    const double room = CTaxiProjectFile::kPlanHalfSize - 200;
+    const double scale = extent > room ? room / extent : 1.0;
+    for (CNode* node : plan->nodes())
+        node->setPos(std::round(node->pos().x() * scale), std::round(node->pos().y() * scale));
+    if (scale == 1.0)
+        return;
+    for (CTaxiSign* sign : plan->signs())
+        sign->setPos(sign->pos() * scale);
+    // The corners are the aprons' children, or a read-back triangle's own points: the apron's
+    // transform carries both into the plan, and into the file.
+    for (CApron* apron : plan->aprons())
+        apron->setScale(scale);
 }
 
 void buildPlanAt(double stepAngle)
@@ -298,8 +356,7 @@ bool prepare(Setup& s)
     setPlanRect(s.planScene.get());
     s.plan = std::make_unique<CDemoPlan>(s.planScene.get(), kCounts);
     // Whole feet, as the file keeps them, so that the floor builds the plan the file gives.
-    for (CNode* node : s.plan->nodes())
-        node->setPos(std::round(node->pos().x()), std::round(node->pos().y()));
+    fitIntoPlan(s.plan.get());
     setup = &s;
     buildPlanAt(10);
     if (!CTaxiProjectFile(s.planScene.get()).save(s.projectDir, s.iden)) {
@@ -316,6 +373,24 @@ bool prepare(Setup& s)
             return false;
         }
         s.plain = plainPlan(doc);
+    }
+
+    for (int factor : kLargerFactors) {
+        LargerPlan& larger = s.larger[factor];
+        larger.scene = std::make_unique<QGraphicsScene>();
+        setPlanRect(larger.scene.get());
+        larger.plan = std::make_unique<CDemoPlan>(
+            larger.scene.get(), CDemoPlan::Counts{kCounts.nodes * factor, kCounts.edges * factor,
+                                                  kCounts.aprons * factor, kCounts.signs * factor});
+        fitIntoPlan(larger.plan.get());
+        larger.plan->buildGeometry();
+        const QString dir = s.dir.filePath(QStringLiteral("projects-%1x").arg(factor));
+        QDir().mkpath(dir);
+        if (!CTaxiProjectFile(larger.scene.get()).save(dir, s.iden)) {
+            s.error = QStringLiteral("the plan at %1x was not saved").arg(factor);
+            return false;
+        }
+        larger.file = CTaxiProjectFile::fileName(dir, s.iden);
     }
 
     s.loaded = sceneWithRunways();
@@ -353,24 +428,26 @@ bool compilePlan()
                                   });
 }
 
-std::string openName(double stepAngle, bool floor)
+std::string openName(double stepAngle, bool floor, int factor = 1)
 {
-    return "open at " + std::to_string(int(stepAngle)) + (floor ? " floor" : "");
+    return "open at " + std::to_string(int(stepAngle)) +
+           (factor == 1 ? "" : ", " + std::to_string(factor) + "x") + (floor ? " floor" : "");
 }
 
 void BM_Open(benchmark::State& state)
 {
     REQUIRE_SETUP(state)
     const double stepAngle = double(state.range(0));
+    const int factor = int(state.range(1));
     setup->settings->defStepAngle = stepAngle;
     for (auto _ : state) {
         std::unique_ptr<CTaxiScene> scene = sceneWithRunways();
         QElapsedTimer timer;
         timer.start();
-        setup->airport->loadProject(setup->planFile);
+        setup->airport->loadProject(planFileAt(factor));
         const double seconds = timer.nsecsElapsed() / 1e9;
         state.SetIterationTime(seconds);
-        record(openName(stepAngle, false), seconds);
+        record(openName(stepAngle, false, factor), seconds);
         state.counters["items"] = scene->items().size();
         int onRunway = 0;
         for (QGraphicsItem* item : scene->items()) {
@@ -388,21 +465,22 @@ void BM_OpenFloor(benchmark::State& state)
 {
     REQUIRE_SETUP(state)
     const double stepAngle = double(state.range(0));
+    const int factor = int(state.range(1));
     setup->settings->defStepAngle = stepAngle;
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        QFile file(setup->planFile);
+        QFile file(planFileAt(factor));
         QDomDocument doc;
         if (!file.open(QIODevice::ReadOnly) || !doc.setContent(&file)) {
             state.SkipWithError("the plan's file does not parse");
             return;
         }
         const double parsed = timer.nsecsElapsed() / 1e9;
-        setup->plan->buildGeometry();
+        planAt(factor)->buildGeometry();
         const double seconds = timer.nsecsElapsed() / 1e9;
         state.SetIterationTime(seconds);
-        record(openName(stepAngle, true), seconds);
+        record(openName(stepAngle, true, factor), seconds);
         state.counters["parse ms"] = parsed * 1000;
     }
     buildPlanAt(10);
@@ -662,16 +740,20 @@ void BM_PanFloor(benchmark::State& state)
 }
 
 BENCHMARK(BM_Open)
-    ->ArgName("step")
-    ->Arg(10)
-    ->Arg(1)
+    ->ArgNames({"step", "size"})
+    ->Args({10, 1})
+    ->Args({1, 1})
+    ->Args({10, 4})
+    ->Args({10, 16})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 BENCHMARK(BM_OpenFloor)
-    ->ArgName("step")
-    ->Arg(10)
-    ->Arg(1)
+    ->ArgNames({"step", "size"})
+    ->Args({10, 1})
+    ->Args({1, 1})
+    ->Args({10, 4})
+    ->Args({10, 16})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
@@ -706,6 +788,17 @@ int main(int argc, char** argv)
                 kCounts.aprons, kCounts.signs);
     printRatio("open at 10 degrees", openName(10, false), openName(10, true), "for parse and one build", 2);
     printRatio("open at 1 degree", openName(1, false), openName(1, true), "for parse and one build", 2);
+    printRatio("open at 10 degrees, 4x", openName(10, false, 4), openName(10, true, 4),
+               "for parse and one build", 2);
+    printRatio("open at 10 degrees, 16x", openName(10, false, 16), openName(10, true, 16),
+               "for parse and one build", 2);
+    printRatio("open at 10 degrees, 1x to 4x", openName(10, false, 4), openName(10, false), "at 1x", 4.5);
+    printRatio("open at 10 degrees, 4x to 16x", openName(10, false, 16), openName(10, false, 4), "at 4x",
+               4.5);
+    printRatioWithoutGoal("floor at 10 degrees, 1x to 4x", openName(10, true, 4), openName(10, true),
+                          "at 1x");
+    printRatioWithoutGoal("floor at 10 degrees, 4x to 16x", openName(10, true, 16), openName(10, true, 4),
+                          "at 4x");
     printRatio("save", "save", "save floor", "for plain arrays through QSaveFile", 1.5);
     printRatio("compile", "compile", "compile floor", "for sqlite3", 2);
     printRatio("export", "export", "export floor", "for sqlite3", 2);
@@ -716,6 +809,7 @@ int main(int argc, char** argv)
     s->loaded.reset();
     s->plan.reset();
     s->planScene.reset();
+    s->larger.clear();
     s->airport.reset();
     s->owner.reset();
     s->airportScene.reset();

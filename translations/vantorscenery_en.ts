@@ -68,6 +68,10 @@ Do you want to replace it?</translation>
 %4</translation>
     </message>
     <message>
+        <source>des éléments sont imbriqués sur plus de %1 niveaux</source>
+        <translation>elements are nested more than %1 levels deep</translation>
+    </message>
+    <message>
         <source>Le fichier %1 n&apos;est pas un document Collada : son élément racine est &quot;%2&quot;.</source>
         <translation>The file %1 is not a Collada document: its root element is &quot;%2&quot;.</translation>
     </message>

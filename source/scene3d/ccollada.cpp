@@ -9,6 +9,7 @@
 #include "csceneryglobalvar.h"
 #include "cuserprompt.h"
 #include "sqlmgr.h"
+#include "xmlnesting.h"
 
 #include <QDebug>
 #include <QDomDocument>
@@ -172,18 +173,28 @@ void CCollada::createModelFromCollada(QString fileName)
                              tr("Impossible d'ouvrir le fichier %1.").arg(fileName));
         return;
     }
+    const QString content = XmlNesting::decoded(file.readAll());
+    file.close();
     QDomDocument document;
     QString error;
     int line = 0;
     int column = 0;
+    XmlNesting::Refusal refusal;
+    const bool refused = !XmlNesting::acceptable(content, &refusal);
+    if (refused) {
+        line = int(refusal.line);
+        column = int(refusal.column);
+        error = refusal.error.isEmpty()
+                    ? tr("des éléments sont imbriqués sur plus de %1 niveaux").arg(XmlNesting::kMaxLevels)
+                    : refusal.error;
+    }
     // Qt's reader fetches no external entity and limits entity expansion.
-    if (!document.setContent(&file, false, &error, &line, &column)) {
+    if (refused || !document.setContent(content, false, &error, &line, &column)) {
         CUserPrompt::warning(nullptr, tr("Import Collada"),
                              tr("Le fichier %1 n'est pas un document XML valide (ligne %2, colonne %3) :\n%4")
                                  .arg(fileName, QString::number(line), QString::number(column), error));
         return;
     }
-    file.close();
 
     subObjectCount = 0;
     imageCounter = 0;

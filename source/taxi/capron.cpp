@@ -38,11 +38,16 @@ CApron::CApron(const QDomElement& element, QGraphicsItem* parent) : QGraphicsPol
         setFlag(ItemIsSelectable, false);
         setFlag(ItemIsMovable, false);
     }
+    // Each handle made tells the apron, which would rebuild its outline from all the handles made
+    // before it: on a polygon of many corners, a cost growing with the square of their number.
+    readingCorners = true;
     for (QDomElement corner = element.firstChildElement(); !corner.isNull();
          corner = corner.nextSiblingElement()) {
         new CApronHandle(
             QPointF(readFeet(corner, QStringLiteral("x")), readFeet(corner, QStringLiteral("z"))), this);
     }
+    readingCorners = false;
+    handlesChanged();
 }
 
 CApron::CApron(const QPointF& a, const QPointF& b, const QPointF& c, QGraphicsItem* parent)
@@ -143,6 +148,8 @@ QPolygonF CApron::cornerPoints() const
 
 void CApron::handlesChanged()
 {
+    if (readingCorners)
+        return;
     const QPolygonF corners = cornerPoints();
     if (corners == polygon)
         return;

@@ -65,4 +65,6 @@ private:
 
     // The corners of a read-back triangle whose handles have not been made yet; empty otherwise.
     QPolygonF storedCorners;
+    // While the corners of a project file's polygon are made: the outline is built once, after.
+    bool readingCorners = false;
 };

@@ -10,6 +10,7 @@
 #include "ctaxisign.h"
 #include "cuserprompt.h"
 #include "itemkind.h"
+#include "xmlnesting.h"
 
 #include <QDebug>
 #include <QDir>
@@ -262,12 +263,23 @@ bool CTaxiProjectFile::failSave(const QString& fileName, const QString& reason) 
 
 bool CTaxiProjectFile::load(const QString& fileName)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
     QDomDocument doc;
-    if (!doc.setContent(&file))
-        return false;
+    {
+        // The text of a large plan runs to tens of megabytes: it goes before the plan is read.
+        QFile file(fileName);
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        const QString content = XmlNesting::decoded(file.readAll());
+        XmlNesting::Refusal refusal;
+        if (!XmlNesting::acceptable(content, &refusal)) {
+            qWarning() << "CTaxiProjectFile: not read" << fileName << "line" << refusal.line
+                       << (refusal.error.isEmpty() ? QStringLiteral("elements nested too deep")
+                                                   : refusal.error);
+            return false;
+        }
+        if (!doc.setContent(content, false))
+            return false;
+    }
     return read(doc);
 }
 
@@ -280,6 +292,7 @@ bool CTaxiProjectFile::read(const QDomDocument& document)
     // so that the nodes after it keep theirs.
     QList<CNode*> nodes;
     QList<CEdge*> edges;
+    collectRunwayEnds();
     for (QDomElement part = root.firstChildElement(); !part.isNull(); part = part.nextSiblingElement()) {
         const QString tag = part.tagName();
         for (QDomElement element = part.firstChildElement(); !element.isNull();
@@ -289,14 +302,14 @@ bool CTaxiProjectFile::read(const QDomDocument& document)
             else if (tag == QLatin1String("Edges")) {
                 if (CEdge* edge = readEdge(element, nodes))
                     edges << edge;
-            }
-            else if (tag == QLatin1String("Aprons"))
+            } else if (tag == QLatin1String("Aprons"))
                 readApron(element);
             else if (tag == QLatin1String("Signs"))
                 readSign(element);
         }
     }
     buildJunctions(edges);
+    m_runwayEnds.clear();
     return true;
 }
 
@@ -408,25 +421,33 @@ CRunway* CTaxiProjectFile::runwayAt(const QPointF& position) const
     return nullptr;
 }
 
-CNode* CTaxiProjectFile::runwayEndNear(const QPointF& position) const
+void CTaxiProjectFile::collectRunwayEnds()
 {
-    CNode* nearest = nullptr;
-    double best = kRunwayEndTolerance;
+    // Reading adds no runway and moves no runway end; a plan holds tens of thousands of items and a
+    // file can hold thousands of stored ends, so the scene is looked through once per read.
+    m_runwayEnds.clear();
     const QList<QGraphicsItem*> items = m_scene->items();
     for (QGraphicsItem* item : items) {
         if (kindOf(item) != KindRunway)
             continue;
-        auto* runway = dynamic_cast<CRunway*>(item);
-        if (!runway)
-            continue;
-        for (CNode* end : {runway->first, runway->last}) {
-            if (!end)
-                continue;
-            const double distance = QLineF(end->pos(), position).length();
-            if (distance <= best) {
-                best = distance;
-                nearest = end;
+        if (auto* runway = dynamic_cast<CRunway*>(item)) {
+            for (CNode* end : {runway->first, runway->last}) {
+                if (end)
+                    m_runwayEnds << end;
             }
+        }
+    }
+}
+
+CNode* CTaxiProjectFile::runwayEndNear(const QPointF& position) const
+{
+    CNode* nearest = nullptr;
+    double best = kRunwayEndTolerance;
+    for (CNode* end : m_runwayEnds) {
+        const double distance = QLineF(end->pos(), position).length();
+        if (distance <= best) {
+            best = distance;
+            nearest = end;
         }
     }
     return nearest;

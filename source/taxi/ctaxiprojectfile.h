@@ -63,8 +63,11 @@ private:
     void readApron(const QDomElement& element);
     void readSign(const QDomElement& element);
     CRunway* runwayAt(const QPointF& position) const;
+    // The runway ends of the scene, topmost runway first, for runwayEndNear during one read.
+    void collectRunwayEnds();
     CNode* runwayEndNear(const QPointF& position) const;
     bool failSave(const QString& fileName, const QString& reason) const;
 
     QGraphicsScene* m_scene;
+    QList<CNode*> m_runwayEnds;
 };

@@ -198,6 +198,8 @@ private slots:
     void hostileDocuments();
     void longMaterialChain_data();
     void longMaterialChain();
+    void documentNestedTooDeep_data();
+    void documentNestedTooDeep();
     void brokenFiles_data();
     void brokenFiles();
     void failedWriteStoresNothing_data();
@@ -1328,6 +1330,72 @@ void TestCollada::longMaterialChain()
     for (int i = 0; i < links; ++i)
         addMaterial(QStringLiteral("m%1").arg(i), i + 1 < links ? QStringLiteral("m%1").arg(i + 1) : end, 8);
     QCOMPARE(reader.textureFileForMaterial(QStringLiteral("sym")), file);
+}
+
+void TestCollada::documentNestedTooDeep_data()
+{
+    // "<tag><tag>...</tag></tag>", levels deep.
+    const auto nested = [](const QString& tag, int levels) {
+        return QStringLiteral("<%1>").arg(tag).repeated(levels) +
+               QStringLiteral("</%1>").arg(tag).repeated(levels);
+    };
+    QTest::addColumn<QString>("doctype"); // before the root
+    QTest::addColumn<QString>("scene");   // beside the cube's node in the visual scene, 3 levels deep
+    QTest::addColumn<QString>("extra");   // in an "extra" child of the root
+    QTest::addColumn<QString>("reason");  // what the refusal ends with; empty when imported
+
+    const QString tooDeep = QStringLiteral("des éléments sont imbriqués sur plus de 1000 niveaux");
+    QTest::newRow("30,000 nodes in one another")
+        << QString() << nested(QStringLiteral("node"), 30000) << QString() << tooDeep;
+    QTest::newRow("undeclared prefixes 30,000 deep")
+        << QString() << QString() << nested(QStringLiteral("x:e"), 30000) << tooDeep;
+    // The DOM parser reads past a repeated attribute, where the stream reader stops.
+    QTest::newRow("a repeated attribute, then 30,000 nodes")
+        << QString() << "<node id=\"a\" id=\"b\"/>" + nested(QStringLiteral("node"), 30000) << QString()
+        << tooDeep;
+    // The DOM parser expands markup from an entity, 40,000 levels here; the stream reader refuses it.
+    QTest::newRow("an entity of 1,000 open elements, named 40 times")
+        << "<!DOCTYPE COLLADA [<!ENTITY a \"" + QStringLiteral("<e>").repeated(1000) + "\">]>" << QString()
+        << QStringLiteral("&a;").repeated(40) + QStringLiteral("</e>").repeated(40000)
+        << QStringLiteral("Invalid entity value.");
+    // The root, "extra" and 999 more: one level too deep.
+    QTest::newRow("1,001 levels") << QString() << QString() << nested(QStringLiteral("e"), 999) << tooDeep;
+    QTest::newRow("1,000 levels") << QString() << QString() << nested(QStringLiteral("e"), 998) << QString();
+}
+
+// The DOM parser would overflow the stack on such a document: it is refused before it is parsed,
+// as a document that is not XML.
+void TestCollada::documentNestedTooDeep()
+{
+    QFETCH(QString, doctype);
+    QFETCH(QString, scene);
+    QFETCH(QString, extra);
+    QFETCH(QString, reason);
+    picture(QStringLiteral("tex.png"));
+    Document d = texturedCube();
+    d.scenes << scene;
+    if (!extra.isEmpty())
+        d.asset = QStringLiteral("<extra>%1</extra>").arg(extra);
+    const QString path = folder + QStringLiteral("/deep.dae");
+    QVERIFY(writeText(path, d.xml().replace(QStringLiteral("?>\n<COLLADA"), "?>\n" + doctype + "<COLLADA")));
+    CCollada(QStringLiteral("hangar")).createModelFromCollada(path);
+
+    const bool imported = reason.isEmpty();
+    QCOMPARE(modRows(f->m3d()).size(), imported ? 1 : 0);
+    QCOMPARE(textureNames(f->m3d()).size(), imported ? 1 : 0);
+    if (imported) {
+        QCOMPARE(f->prompts.last(QStringLiteral("information"))->text,
+                 summary(QStringLiteral("hangar"), 1, 1));
+        return;
+    }
+    QCOMPARE(f->prompts.count(QStringLiteral("information")), 0);
+    QCOMPARE(f->prompts.count(QStringLiteral("warning")), 1);
+    const QString text = f->prompts.last(QStringLiteral("warning"))->text;
+    QVERIFY2(
+        text.startsWith(
+            QStringLiteral("Le fichier %1 n'est pas un document XML valide (ligne 2, colonne ").arg(path)),
+        qPrintable(text));
+    QVERIFY2(text.endsWith(") :\n" + reason), qPrintable(text));
 }
 
 void TestCollada::brokenFiles_data()

@@ -127,6 +127,49 @@ bool allFinite(const QGraphicsScene& scene)
     return true;
 }
 
+// "<tag><tag>...</tag></tag>", levels deep.
+QByteArray nested(const QByteArray& tag, int levels)
+{
+    return ("<" + tag + ">").repeated(levels) + ("</" + tag + ">").repeated(levels);
+}
+
+// With a byte-order mark, little-endian.
+QByteArray utf16(const QByteArray& utf8)
+{
+    const QString text = QString::fromUtf8(utf8);
+    return "\xff\xfe" + QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+}
+
+// Corner i of a generated apron: whole feet, every one inside the plan.
+QPointF generatedCorner(int i)
+{
+    return QPointF(-25000 + (i * 7) % 50000, -25000 + (i * 13) % 50000);
+}
+
+QByteArray apronOfCorners(int count)
+{
+    QByteArray xml = "<Taxiway><Aprons><Apron type=\"0\">";
+    for (int i = 0; i < count; ++i) {
+        const QPointF p = generatedCorner(i);
+        xml += "<Node x=\"" + QByteArray::number(p.x()) + "\" z=\"" + QByteArray::number(p.y()) + "\"/>";
+    }
+    return xml + "</Apron></Aprons></Taxiway>";
+}
+
+// Stored runway ends: every other one 0.5 ft from the first end of the runway from (-1000, 0) to
+// (1000, 0), the others away from both ends.
+QByteArray storedEnds(int count)
+{
+    QByteArray xml = "<Taxiway><Nodes>";
+    for (int i = 0; i < count; ++i) {
+        const QByteArray x = i % 2 == 0 ? "-999.5" : QByteArray::number(-20000 + 4 * i);
+        const QByteArray z = i % 2 == 0 ? "0" : "5000";
+        xml +=
+            "<Node x=\"" + x + "\" z=\"" + z + "\" type=\"5\" hold=\"" + QByteArray::number(i % 3) + "\"/>";
+    }
+    return xml + "</Nodes></Taxiway>";
+}
+
 // Keeps the process from writing files beyond a few bytes, as a full disk would.
 class FileSizeLimit
 {
@@ -196,6 +239,8 @@ private slots:
     void nodesAfterEdgesSkipEveryEdge();
     void unreadableFileAddsNothing_data();
     void unreadableFileAddsNothing();
+    void hostileFiles_data();
+    void hostileFiles();
 
     void edgeToRunwayEndSurvives();
     void storedRunwayEnd_data();
@@ -474,6 +519,93 @@ void TestTaxiFile::unreadableFileAddsNothing()
     QVERIFY(!CTaxiProjectFile(&back.scene).load(path));
     QCOMPARE(back.scene.items().size(), before);
     QCOMPARE(m_prompts->asked.size(), 0);
+}
+
+void TestTaxiFile::hostileFiles_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("loads");
+    QTest::addColumn<int>("nodes");   // read into the plan
+    QTest::addColumn<int>("corners"); // of the one apron read; -1 for none
+
+    const QByteArray oneNode = "<Node x=\"10\" z=\"20\"/>";
+    // Taxiway, Nodes and 39,998 Node elements, each in the one before.
+    QTest::newRow("nested 40,000 deep")
+        << "<Taxiway><Nodes>" + oneNode + nested("Node", 39998) + "</Nodes></Taxiway>" << false << 0 << -1;
+    QTest::newRow("undeclared prefixes nested 40,000 deep")
+        << "<Taxiway><Nodes>" + oneNode + nested("p:Node", 39998) + "</Nodes></Taxiway>" << false << 0 << -1;
+    // The nesting is looked at in the text the DOM parser decodes, whatever the bytes.
+    QTest::newRow("UTF-16, nested 40,000 deep")
+        << utf16("<Taxiway><Nodes>" + oneNode + nested("Node", 39998) + "</Nodes></Taxiway>") << false << 0
+        << -1;
+    QTest::newRow("UTF-16") << utf16("<Taxiway><Nodes>" + oneNode + "</Nodes></Taxiway>") << true << 1 << -1;
+    // The DOM parser reads past a repeated attribute, where a stream reader would stop counting.
+    QTest::newRow("a repeated attribute, then nested 40,000 deep")
+        << "<Taxiway><Nodes><Node x=\"1\" x=\"2\"/>" + nested("Node", 39998) + "</Nodes></Taxiway>" << false
+        << 0 << -1;
+    // The DOM parser expands markup from an entity, 40,000 levels here; the stream reader refuses it.
+    QTest::newRow("an entity of 1,000 open elements, named 40 times")
+        << "<!DOCTYPE Taxiway [<!ENTITY a \"" + QByteArray("<Node>").repeated(1000) +
+               "\">]><Taxiway><Nodes>" + QByteArray("&a;").repeated(40) +
+               QByteArray("</Node>").repeated(40000) + "</Nodes></Taxiway>"
+        << false << 0 << -1;
+    // A label typed with a control character was written as it is; the DOM parser reads it back.
+    QTest::newRow("a control character in a sign label")
+        << "<Taxiway><Nodes>" + oneNode +
+               "</Nodes><Signs><TaxiwaySign label=\"A\x01\" x=\"0\" z=\"0\"/>"
+               "</Signs></Taxiway>"
+        << true << 1 << -1;
+    QTest::newRow("nested 1,001 deep")
+        << "<Taxiway><Nodes>" + oneNode + "</Nodes><Notes>" + nested("Note", 999) + "</Notes></Taxiway>"
+        << false << 0 << -1;
+    QTest::newRow("nested 1,000 deep")
+        << "<Taxiway><Nodes>" + oneNode + "</Nodes><Notes>" + nested("Note", 998) + "</Notes></Taxiway>"
+        << true << 1 << -1;
+    QTest::newRow("apron of 100,000 corners") << apronOfCorners(100000) << true << 0 << 100000;
+    QTest::newRow("10,000 stored runway ends") << storedEnds(10000) << true << 5000 << -1;
+}
+
+// Whatever the file holds, reading it ends, with what it could read or with nothing at all.
+void TestTaxiFile::hostileFiles()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, loads);
+    QFETCH(int, nodes);
+    QFETCH(int, corners);
+    const QString path = m_install->path(QStringLiteral("plan.XML"));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(content), qint64(content.size()));
+    }
+    Plan back;
+    CRunway* runway = addRunway(back);
+    const int before = back.scene.items().size();
+    QCOMPARE(CTaxiProjectFile(&back.scene).load(path), loads);
+    // As the window's event loop does: the scene looks up each item still waiting to be polished
+    // when it is removed, which on 100,000 corners costs more than reading them.
+    QCoreApplication::processEvents();
+    QCOMPARE(m_prompts->asked.size(), 0);
+    if (!loads) {
+        QCOMPARE(back.scene.items().size(), before);
+        return;
+    }
+    QCOMPARE(planNodes(back.scene).size(), nodes);
+    const QList<CApron*> aprons = itemsOf<CApron>(back.scene, KindApron);
+    QCOMPARE(aprons.size(), corners < 0 ? 0 : 1);
+    if (corners >= 0) {
+        // Read once, the outline holds every corner in the file's order.
+        const QPolygonF outline = aprons.first()->polygon;
+        QCOMPARE(outline.size(), corners);
+        for (int i = 0; i < corners; ++i) {
+            if (outline.at(i) != generatedCorner(i))
+                QFAIL(qPrintable(QStringLiteral("corner %1 is %2").arg(i).arg(pointText(outline.at(i)))));
+        }
+        QCOMPARE(aprons.first()->polygonFromVertices(), outline);
+    }
+    // Ends stored next to a loaded end become that end; the others stay nodes of their own.
+    for (CNode* node : planNodes(back.scene))
+        QVERIFY(!isNear(node->pos(), runway->first->pos(), 1.0));
 }
 
 // ---------------------------------------------------------------------------------------------
