@@ -94,6 +94,20 @@ QByteArray blobFromHex(const QByteArray& text)
     return bytes.isNull() ? QByteArray("", 0) : bytes;
 }
 
+// Calls value(column, bytes, size) for each of the n values of a checked line, which follow its
+// code, table and key fields.
+template <typename Value> void forEachValue(const char* field, const char* end, int n, Value value)
+{
+    for (int skip = 0; skip < 3; ++skip)
+        field = static_cast<const char*>(std::memchr(field, ';', end - field)) + 1;
+    for (int i = 0; i < n; ++i) {
+        const char* semicolon = static_cast<const char*>(std::memchr(field, ';', end - field));
+        const int size = int((semicolon ? semicolon : end) - field);
+        value(i, field, size);
+        field += size + 1;
+    }
+}
+
 QString tableName(const CIODataBase::Table& t)
 {
     return t.code + QLatin1Char('/') + t.table;
@@ -477,23 +491,18 @@ bool CCsvImport::confirmDeletions()
 void CCsvImport::bindReplace(QSqlQuery& query, const Op& op, const QStringList& placeholders, int first)
 {
     const CIODataBase::Table& t = CIODataBase::tables().at(op.table);
-    const char* field = m_text.constData() + op.begin;
-    const char* end = m_text.constData() + op.end;
-    for (int skip = 0; skip < 3; ++skip)
-        field = static_cast<const char*>(std::memchr(field, ';', end - field)) + 1;
-    const int n = t.count();
-    for (int i = 0; i < n; ++i) {
-        const char* semicolon = static_cast<const char*>(std::memchr(field, ';', end - field));
-        const int size = int((semicolon ? semicolon : end) - field);
-        if (t.isBlob(i)) {
-            query.bindValue(placeholders.at(first + i), blobFromHex(QByteArray::fromRawData(field, size)));
-        } else {
-            // Bound as text, never as a null string: an empty field is stored as ''.
-            const QString text = QString::fromUtf8(field, size);
-            query.bindValue(placeholders.at(first + i), text.isNull() ? QStringLiteral("") : text);
-        }
-        field += size + 1;
-    }
+    forEachValue(m_text.constData() + op.begin, m_text.constData() + op.end, t.count(),
+                 [&](int i, const char* field, int size) {
+                     if (t.isBlob(i)) {
+                         query.bindValue(placeholders.at(first + i),
+                                         blobFromHex(QByteArray::fromRawData(field, size)));
+                     } else {
+                         // Bound as text, never as a null string: an empty field is stored as ''.
+                         const QString text = QString::fromUtf8(field, size);
+                         query.bindValue(placeholders.at(first + i),
+                                         text.isNull() ? QStringLiteral("") : text);
+                     }
+                 });
 }
 
 void CCsvImport::bindReplace(CSqliteStatement& statement, const Op& op, int first)
@@ -501,21 +510,15 @@ void CCsvImport::bindReplace(CSqliteStatement& statement, const Op& op, int firs
     // The same values as the line-by-line statement binds, straight from the file's bytes, which
     // stay in m_text until the statement has run.
     const CIODataBase::Table& t = CIODataBase::tables().at(op.table);
-    const char* field = m_text.constData() + op.begin;
-    const char* end = m_text.constData() + op.end;
-    for (int skip = 0; skip < 3; ++skip)
-        field = static_cast<const char*>(std::memchr(field, ';', end - field)) + 1;
-    const int n = t.count();
-    for (int i = 0; i < n; ++i) {
-        const char* semicolon = static_cast<const char*>(std::memchr(field, ';', end - field));
-        const int size = int((semicolon ? semicolon : end) - field);
-        // SQLite counts parameters from 1.
-        if (t.isBlob(i))
-            statement.bindBlob(first + i + 1, QByteArray::fromHex(QByteArray::fromRawData(field, size)));
-        else
-            statement.bindText(first + i + 1, field, size);
-        field += size + 1;
-    }
+    forEachValue(m_text.constData() + op.begin, m_text.constData() + op.end, t.count(),
+                 [&](int i, const char* field, int size) {
+                     // SQLite counts parameters from 1.
+                     if (t.isBlob(i))
+                         statement.bindBlob(first + i + 1,
+                                            QByteArray::fromHex(QByteArray::fromRawData(field, size)));
+                     else
+                         statement.bindText(first + i + 1, field, size);
+                 });
 }
 
 bool CCsvImport::execute(Op& op)
