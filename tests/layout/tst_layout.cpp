@@ -68,6 +68,35 @@ private:
     bool m_ready = false;
 };
 
+// The main window on a test installation, in one language, shown with its side panel, which starts
+// hidden unless the user asked for it: its texts must be whole too.
+class ShownMainWindow
+{
+public:
+    explicit ShownMainWindow(const QString& language) : translation(language) {}
+
+    // Empty when the window is shown; otherwise what is missing.
+    QString open()
+    {
+        if (!install.isValid())
+            return install.error();
+        if (!translation.isReady())
+            return QStringLiteral("no texts for the language");
+        window = std::make_unique<MainWindow>();
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window.get()))
+            return QStringLiteral("the window is not shown");
+        if (!window->ui->cbShowProperties->isChecked())
+            window->ui->cbShowProperties->trigger();
+        return QString();
+    }
+
+    CTestInstall install;
+    Language translation;
+    CPromptRecorder prompts;
+    std::unique_ptr<MainWindow> window;
+};
+
 // Lets pending layout requests and resizes run, so geometries are those the user would see.
 void settle()
 {
@@ -411,18 +440,11 @@ void TestLayout::mainWindowTextsAreWhole()
 {
     QFETCH(QString, language);
 
-    CTestInstall install;
-    QVERIFY2(install.isValid(), qPrintable(install.error()));
-    Language translation(language);
-    QVERIFY2(translation.isReady(), qPrintable(language));
-    CPromptRecorder prompts;
-    MainWindow w;
+    ShownMainWindow shown(language);
+    const QString missing = shown.open();
+    QVERIFY2(missing.isEmpty(), qPrintable(language + QStringLiteral(": ") + missing));
+    MainWindow& w = *shown.window;
     Ui::MainWindow* ui = w.ui;
-    w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
-    // The side panel starts hidden unless the user asked for it; its texts must be whole too.
-    if (!ui->cbShowProperties->isChecked())
-        ui->cbShowProperties->trigger();
     settle();
     QVERIFY(ui->dockWidget->isVisible());
 
@@ -575,17 +597,10 @@ void TestLayout::comNameShowsWholeNames()
     QFETCH(QString, language);
     QFETCH(QString, name);
 
-    CTestInstall install;
-    QVERIFY2(install.isValid(), qPrintable(install.error()));
-    Language translation(language);
-    QVERIFY2(translation.isReady(), qPrintable(language));
-    CPromptRecorder prompts;
-    MainWindow w;
-    Ui::MainWindow* ui = w.ui;
-    w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
-    if (!ui->cbShowProperties->isChecked())
-        ui->cbShowProperties->trigger();
+    ShownMainWindow shown(language);
+    const QString missing = shown.open();
+    QVERIFY2(missing.isEmpty(), qPrintable(language + QStringLiteral(": ") + missing));
+    Ui::MainWindow* ui = shown.window->ui;
     ui->toolBox->setCurrentWidget(ui->pageAirport);
     ui->tabWidget->setCurrentWidget(ui->tabCom);
     settle();
