@@ -113,17 +113,9 @@ void MainWindow::init2DView()
 
 void MainWindow::clear2DScene()
 {
-    // An insertion under way holds pointers into the plan and the rubber line; it ends first.
-    taxiScene->endInsertion();
-    // The rubber line is the window's, and is shown again by the next insertion.
-    if (taxiScene->rubberLine && taxiScene->rubberLine->scene())
-        taxiScene->removeItem(taxiScene->rubberLine);
-    taxiScene->clear();
+    clearPlanItems();
     settings->itemCounter = 0;
     enable2DProjectControls(false);
-    // Nothing is left to save.
-    taxiScene->modified = false;
-    update2DSaveStyle();
 }
 
 void MainWindow::updateZoomLabel(double viewScale, int mapZoom)
@@ -226,14 +218,7 @@ bool MainWindow::save2DProject()
     taxiScene->modified = false;
     update2DSaveStyle();
     // A plan saved for the first time has a file the list does not show yet.
-    QStringList listed;
-    for (int row = 0; row < ui->lw2DSceneList->count(); ++row)
-        listed << listedProjectFile(ui->lw2DSceneList->item(row));
-    QStringList found = projectFiles(settings->dirProject);
-    listed.sort();
-    found.sort();
-    if (listed != found)
-        fill2DProjectList();
+    fill2DProjectList();
     return true;
 }
 

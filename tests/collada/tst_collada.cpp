@@ -126,6 +126,18 @@ Expected expectedCube(double scale, bool normalPerPosition = false)
     return {floatBlob(v), floatBlob(n), floatBlob(t)};
 }
 
+// Imports the file again as "hangar" with the program's English texts; false when they are missing.
+bool importInEnglish(const QString& path)
+{
+    QTranslator translator;
+    if (!translator.load(QStringLiteral(VANTOR_PROGRAM_DIR "/vantorscenery_en.qm")))
+        return false;
+    QCoreApplication::installTranslator(&translator);
+    CCollada(QStringLiteral("hangar")).createModelFromCollada(path);
+    QCoreApplication::removeTranslator(&translator);
+    return true;
+}
+
 QString summary(const QString& name, int parts, int images)
 {
     return QStringLiteral("Import terminé pour l'objet %1\n - %2 sous objets\n - %3 images")
@@ -903,11 +915,7 @@ void TestCollada::storesNothing()
     QCOMPARE(f->prompts.last(QStringLiteral("warning"))->text, QString(text).replace("{file}", path));
 
     // The same import in English, which nothing stored before either.
-    QTranslator translator;
-    QVERIFY(translator.load(QStringLiteral(VANTOR_PROGRAM_DIR "/vantorscenery_en.qm")));
-    QCoreApplication::installTranslator(&translator);
-    CCollada(QStringLiteral("hangar")).createModelFromCollada(path);
-    QCoreApplication::removeTranslator(&translator);
+    QVERIFY(importInEnglish(path));
     QCOMPARE(modRows(f->m3d()).size(), 0);
     QCOMPARE(f->prompts.count(QStringLiteral("warning")), 2);
     QCOMPARE(f->prompts.last(QStringLiteral("warning"))->title, QStringLiteral("Collada import"));
@@ -1276,11 +1284,7 @@ void TestCollada::hostileDocuments()
                  reason);
     if (english.isNull())
         return;
-    QTranslator translator;
-    QVERIFY(translator.load(QStringLiteral(VANTOR_PROGRAM_DIR "/vantorscenery_en.qm")));
-    QCoreApplication::installTranslator(&translator);
-    CCollada(QStringLiteral("hangar")).createModelFromCollada(path);
-    QCoreApplication::removeTranslator(&translator);
+    QVERIFY(importInEnglish(path));
     QCOMPARE(modRows(f->m3d()).size(), 0);
     QVERIFY2(f->prompts.last(QStringLiteral("warning"))->text.endsWith("\n" + english),
              qPrintable(f->prompts.last(QStringLiteral("warning"))->text));

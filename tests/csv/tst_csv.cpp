@@ -926,10 +926,7 @@ void TestCsv::longRunsKeepLineOrder()
 
 void TestCsv::longRunsStoreWhatLinesStore_data()
 {
-    QTest::addColumn<QString>("code");
-    QTest::addColumn<QString>("name");
-    for (const Table& t : CIODataBase::tables())
-        QTest::newRow(qPrintable(t.code + QLatin1Char('/') + t.table)) << t.code << t.table;
+    everyTableImports_data();
 }
 
 void TestCsv::longRunsStoreWhatLinesStore()
