@@ -3,8 +3,8 @@
  *
  * The program drives the pages with small scripts written against a "google.maps"-like interface
  * (positions are "new google.maps.LatLng(lat, lng)", the map is the global "map"). This file gives
- * that interface on top of Leaflet, drawing a coordinate grid instead of map tiles, so that the
- * pages work without any network. When leaflet.js is missing the pages still answer every call and
+ * that interface on top of Leaflet, drawing a coordinate grid where a map would show its tiles, so
+ * that the pages work without any network. When leaflet.js is missing the pages still answer every call and
  * keep their state; they only draw nothing.
  *
  * Plain ES5 on purpose: QtWebKit's JavaScript engine is old.
@@ -238,72 +238,43 @@
         }
     }
 
-    // The lines, tile by tile; the labels are drawn along the edges of the view (below), so that
-    // they neither repeat on every tile nor get cut at a tile's border.
-    var GridLayer = null;
-    if (global.L) {
-        GridLayer = global.L.GridLayer.extend({
-            createTile: function (coords) {
-                var size = this.getTileSize();
-                var tile = document.createElement('canvas');
-                tile.width = size.x;
-                tile.height = size.y;
-                var ctx = tile.getContext('2d');
-                var map = this._map;
-                var originX = coords.x * size.x;
-                var originY = coords.y * size.y;
-                var nw = map.unproject([originX, originY], coords.z);
-                var se = map.unproject([originX + size.x, originY + size.y], coords.z);
-                var step = gridStep(coords.z);
-
-                ctx.fillStyle = '#eef1e8';
-                ctx.fillRect(0, 0, size.x, size.y);
-                ctx.strokeStyle = 'rgba(70, 90, 110, 0.35)';
-                ctx.lineWidth = 1;
-                ctx.beginPath();
-                eachGridLine(nw.lng, se.lng, step, function (value) {
-                    var x = Math.round(map.project([nw.lat, value / 3600], coords.z).x - originX) + 0.5;
-                    ctx.moveTo(x, 0);
-                    ctx.lineTo(x, size.y);
-                });
-                eachGridLine(se.lat, nw.lat, step, function (value) {
-                    var y = Math.round(map.project([value / 3600, nw.lng], coords.z).y - originY) + 0.5;
-                    ctx.moveTo(0, y);
-                    ctx.lineTo(size.x, y);
-                });
-                ctx.stroke();
-                return tile;
-            }
-        });
-    }
-
-    // Longitudes along the top of the view, latitudes along its right side.
-    function GridLabels(view) {
+    // The lines and their coordinates, drawn over the whole view on every move: a few dozen
+    // elements, far cheaper than drawing canvas tiles again each time the program sets the centre.
+    // The lines lie under every marker and outline; the coordinates, along the top and the right
+    // side of the view, over them.
+    function Grid(view) {
         var self = this;
+        var container = view.getContainer();
         this.view = view;
-        this.box = global.L.DomUtil.create('div', 'vantor-grid-labels', view.getContainer());
+        this.lines = global.L.DomUtil.create('div', 'vantor-grid-lines', container);
+        this.box = global.L.DomUtil.create('div', 'vantor-grid-labels', container);
         view.on('move zoom resize viewreset', function () { self.update(); });
         this.update();
     }
 
-    GridLabels.prototype.update = function () {
+    Grid.prototype.update = function () {
         var view = this.view;
         var size = view.getSize();
         var bounds = view.getBounds();
         var step = gridStep(view.getZoom());
         var center = view.getCenter();
-        var html = [];
+        var lines = [];
+        var labels = [];
         eachGridLine(bounds.getWest(), bounds.getEast(), step, function (value) {
             var x = Math.round(view.latLngToContainerPoint([center.lat, value / 3600]).x);
-            html.push('<span class="vantor-grid-label" style="left:' + (x + 3) + 'px;top:2px">' +
-                      gridLabel(wrapLon(value / 3600) * 3600, step, 'E', 'W') + '</span>');
+            lines.push('<div class="vantor-grid-line" style="left:' + x + 'px;top:0;width:1px;height:100%"></div>');
+            labels.push('<span class="vantor-grid-label" style="left:' + (x + 3) + 'px;top:2px">' +
+                        gridLabel(wrapLon(value / 3600) * 3600, step, 'E', 'W') + '</span>');
         });
         eachGridLine(bounds.getSouth(), bounds.getNorth(), step, function (value) {
             var y = Math.round(view.latLngToContainerPoint([value / 3600, center.lng]).y);
-            html.push('<span class="vantor-grid-label" style="right:2px;top:' + (y - 14) + 'px">' +
-                      gridLabel(value, step, 'N', 'S') + '</span>');
+            lines.push('<div class="vantor-grid-line" style="left:0;top:' + y + 'px;width:100%;height:1px"></div>');
+            labels.push('<span class="vantor-grid-label" style="right:2px;top:' + (y - 14) + 'px">' +
+                        gridLabel(value, step, 'N', 'S') + '</span>');
         });
-        this.box.innerHTML = size.x > 0 ? html.join('') : '';
+        var shown = size.x > 0;
+        this.lines.innerHTML = shown ? lines.join('') : '';
+        this.box.innerHTML = shown ? labels.join('') : '';
     };
 
     // ---- The global "map" the program talks to ----
@@ -341,8 +312,7 @@
                 keyboard: interactive,
                 touchZoom: interactive
             });
-            new GridLayer({ minZoom: MIN_ZOOM, maxZoom: MAX_ZOOM }).addTo(this.view);
-            this.labels = new GridLabels(this.view);
+            this.grid = new Grid(this.view);
         }
     }
 

@@ -651,10 +651,9 @@
                 }
             }
             if (view) {
-                // Only what the program's calls drew: not the grid, the tooltips or the canvas.
+                // Only what the program's calls drew: not the tooltips or the canvas.
                 view.eachLayer(function (layer) {
-                    if (!(layer instanceof L.GridLayer || layer instanceof L.Renderer ||
-                          layer instanceof L.Tooltip)) {
+                    if (!(layer instanceof L.Renderer || layer instanceof L.Tooltip)) {
                         ++layers;
                     }
                 });

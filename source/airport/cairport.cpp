@@ -106,6 +106,26 @@ bool finite(double a, double b)
     return std::isfinite(a) && std::isfinite(b);
 }
 
+// True when the table already holds exactly these rows, in this order, with whole-number ids and
+// text names: what a refill would write.
+bool holdsExactly(const QSqlDatabase& db, const QString& table, const LookupRow* rows, size_t count)
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.exec(
+            QStringLiteral("SELECT id, name, typeof(id), typeof(name) FROM %1 ORDER BY rowid").arg(table)))
+        return false;
+    size_t i = 0;
+    while (query.next()) {
+        if (i == count || query.value(2).toString() != QLatin1String("integer") ||
+            query.value(3).toString() != QLatin1String("text") || query.value(0).toLongLong() != rows[i].id ||
+            query.value(1).toString() != QLatin1String(rows[i].name))
+            return false;
+        ++i;
+    }
+    return i == count;
+}
+
 } // namespace
 
 CAirport::CAirport(CTaxiScene* scene, const QString& iden)
@@ -141,8 +161,15 @@ bool CAirport::rebuildLookupTables(const QSqlDatabase& db)
     };
     const Table tables[] = {{"AptType", kAptTypes, std::size(kAptTypes)},
                             {"ComType", kComTypes, std::size(kComTypes)}};
-    // The lookups are rebuilt at every start so that they always hold exactly our rows. A refill
-    // that fails half-way must not leave the forms without types: the old rows stay.
+    // The lookups must always hold exactly our rows. They are rewritten only when they do not:
+    // a write at every start would cost a synchronised commit and touch the user's database for
+    // nothing. A refill that fails half-way must not leave the forms without types: the old rows
+    // stay.
+    bool same = true;
+    for (const Table& table : tables)
+        same = same && holdsExactly(db, QLatin1String(table.name), table.rows, table.count);
+    if (same)
+        return true;
     QSqlDatabase gen = db;
     if (!gen.transaction()) {
         SqlMgr::showQueryError(QStringLiteral("BEGIN"), gen.lastError());

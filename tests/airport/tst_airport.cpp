@@ -149,6 +149,8 @@ private slots:
     void keyLiteralSelectsOnlyItsOwnRows_data();
     void keyLiteralSelectsOnlyItsOwnRows();
     void lookupTablesHoldExactlyOurRows();
+    void lookupTablesAreRewrittenOnlyWhenTheyDiffer_data();
+    void lookupTablesAreRewrittenOnlyWhenTheyDiffer();
     void unknownTypeIdsAreShownAndKept();
     void failedSubmitKeepsTheEdits();
     void failedSubmitAllStopsAtTheFailingTable();
@@ -335,6 +337,46 @@ void TestAirport::lookupTablesHoldExactlyOurRows()
     CAirport::rebuildLookupTables(f.gen());
     QCOMPARE(rows(QStringLiteral("AptType")), aptTypes);
     QCOMPARE(rows(QStringLiteral("ComType")), comTypes);
+}
+
+void TestAirport::lookupTablesAreRewrittenOnlyWhenTheyDiffer_data()
+{
+    QTest::addColumn<QStringList>("change");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("as they were left") << QStringList() << false;
+    QTest::newRow("a name changed") << QStringList{"UPDATE AptType SET name = 'Aeroport' WHERE id = 2"}
+                                    << true;
+    QTest::newRow("an id changed") << QStringList{"UPDATE ComType SET id = 5 WHERE id = 4"} << true;
+    QTest::newRow("a name stored as bytes")
+        << QStringList{"UPDATE ComType SET name = CAST('Ground' AS BLOB) WHERE id = 4"} << true;
+    QTest::newRow("a row missing") << QStringList{"DELETE FROM ComType WHERE id = 1024"} << true;
+    QTest::newRow("a row added") << QStringList{"INSERT INTO AptType VALUES(256, 'Spaceport')"} << true;
+    QTest::newRow("a row twice") << QStringList{"INSERT INTO ComType VALUES(0, 'Unknown')"} << true;
+    QTest::newRow("rows in another order")
+        << QStringList{"DELETE FROM AptType WHERE id = 0", "INSERT INTO AptType VALUES(0, 'Unknown')"}
+        << true;
+    QTest::newRow("a table missing") << QStringList{"DROP TABLE AptType"} << true;
+}
+
+void TestAirport::lookupTablesAreRewrittenOnlyWhenTheyDiffer()
+{
+    QFETCH(QStringList, change);
+    QFETCH(bool, written);
+    Fixture f;
+    QVERIFY(CAirport::rebuildLookupTables(f.gen()));
+    const QStringList aptTypes = lookupRows(f.gen(), QStringLiteral("AptType"));
+    const QStringList comTypes = lookupRows(f.gen(), QStringLiteral("ComType"));
+    for (const QString& sql : change)
+        QVERIFY(f.exec(sql));
+    const int changes = f.scalar(QStringLiteral("SELECT total_changes()")).toInt();
+
+    QVERIFY(CAirport::rebuildLookupTables(f.gen()));
+    QCOMPARE(f.scalar(QStringLiteral("SELECT total_changes()")).toInt() != changes, written);
+    QCOMPARE(lookupRows(f.gen(), QStringLiteral("AptType")), aptTypes);
+    QCOMPARE(lookupRows(f.gen(), QStringLiteral("ComType")), comTypes);
+    QCOMPARE(f.scalar(QStringLiteral("SELECT typeof(name) FROM ComType WHERE id = 4")).toString(),
+             QStringLiteral("text"));
+    QVERIFY(f.prompts.asked.isEmpty());
 }
 
 void TestAirport::unknownTypeIdsAreShownAndKept()

@@ -296,11 +296,12 @@ void TestMapPages::drawsACoordinateGrid()
     for (const char* page : {"bm_scenery.html", "gm_scenery_fr.html"}) {
         MapPage map;
         QVERIFY(map.load(builtPage(page)));
-        QVERIFY(map.js(QStringLiteral("document.querySelectorAll('canvas.leaflet-tile').length")).toInt() >=
-                4);
+        // Lines across the whole view both ways, under every pane of the map.
+        const QString lines = QStringLiteral("document.querySelectorAll('.vantor-grid-line').length");
+        QVERIFY(map.js(lines).toInt() >= 4);
         map.js(QStringLiteral("map.setCenter(new google.maps.LatLng(10.0,100.0));map.setZoom(12);"));
-        QVERIFY(map.js(QStringLiteral("document.querySelectorAll('canvas.leaflet-tile').length")).toInt() >=
-                4);
+        QVERIFY(map.js(lines).toInt() >= 4);
+        QCOMPARE(map.js(QStringLiteral("document.querySelectorAll('.leaflet-tile').length")).toInt(), 0);
         // At zoom 12 the lines are 2' apart: 800 by 600 pixels show about seven of them across.
         const QStringList labels =
             map.js(QStringLiteral("[].map.call(document.querySelectorAll('.vantor-grid-label'), "
@@ -310,6 +311,19 @@ void TestMapPages::drawsACoordinateGrid()
         QVERIFY2(labels.size() >= 10, qPrintable(labels.join(' ')));
         QVERIFY2(labels.contains(QStringLiteral("100°00'E")) && labels.contains(QStringLiteral("10°00'N")),
                  qPrintable(labels.join(' ')));
+        // Each longitude is written beside its line.
+        QVERIFY(
+            map.js(QStringLiteral(
+                       "(function () { var lefts = {}; [].forEach.call("
+                       "document.querySelectorAll('.vantor-grid-line'), function (l) { "
+                       "if (l.style.top === '0px') lefts[parseInt(l.style.left, 10)] = true; });"
+                       "return [].every.call(document.querySelectorAll('.vantor-grid-label'), function (e) {"
+                       "return e.style.left === '' || lefts[parseInt(e.style.left, 10) - 3]; }); })()"))
+                .toBool());
+        QVERIFY(map.js(QStringLiteral(
+                           "Number(getComputedStyle(document.querySelector('.vantor-grid-lines')).zIndex) < "
+                           "Number(getComputedStyle(document.querySelector('.leaflet-map-pane')).zIndex)"))
+                    .toBool());
         QCOMPARE(map.js(QStringLiteral("document.querySelectorAll('img').length")).toInt(), 0);
     }
 }
