@@ -128,6 +128,40 @@ void CSceneryGlobalVar::setReferencePoint(double latArcsec, double lonArcsec)
     cosRefLat = std::cos(refLatS / kArcsecPerDegree * kDegToRad);
 }
 
+void CSceneryGlobalVar::preparePlanPanels()
+{
+    if (!makePlanPanels)
+        return;
+    // Taken before it runs, so that it runs once even when a panel being made asks for another.
+    const std::function<void()> make = std::move(makePlanPanels);
+    makePlanPanels = nullptr;
+    make();
+}
+
+CViewEdgeProp* CSceneryGlobalVar::edgePanel()
+{
+    preparePlanPanels();
+    return viewEdgeProp;
+}
+
+CViewNodeProp* CSceneryGlobalVar::nodePanel()
+{
+    preparePlanPanels();
+    return viewNodeProp;
+}
+
+CViewApronProp* CSceneryGlobalVar::apronPanel()
+{
+    preparePlanPanels();
+    return viewApronProp;
+}
+
+CViewSignProp* CSceneryGlobalVar::signPanel()
+{
+    preparePlanPanels();
+    return viewSignProp;
+}
+
 void CSceneryGlobalVar::loadSettings()
 {
     QSettings ini(kIniFile, QSettings::IniFormat);

@@ -6,6 +6,8 @@
 #include <QColor>
 #include <QDir>
 
+#include <functional>
+
 class QStackedWidget;
 class QTextEdit;
 class CViewEdgeProp;
@@ -28,6 +30,17 @@ public:
     // Moves the 2D plan's origin (arc-seconds). The longitude is held in the plan's range
     // (-648000, 648000], and cosRefLat, which scales every east-west distance of the plan, follows.
     void setReferencePoint(double latArcsec, double lonArcsec);
+
+    // The 2D plan's four property panels. The window makes them the first time one is asked for
+    // (or its property stack is first shown), through `makePlanPanels`, which runs once; until
+    // then, and without a window, each gives what its member holds.
+    CViewEdgeProp* edgePanel();
+    CViewNodeProp* nodePanel();
+    CViewApronProp* apronPanel();
+    CViewSignProp* signPanel();
+    // Makes the four panels now if the window has not yet done so.
+    void preparePlanPanels();
+    std::function<void()> makePlanPanels;
 
     int country = 83;
     double cosRefLat = 0;

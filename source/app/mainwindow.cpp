@@ -35,6 +35,7 @@
 #include <QSqlQueryModel>
 #include <QSqlRecord>
 #include <QStackedLayout>
+#include <QStackedWidget>
 #include <QTransform>
 #include <QUrl>
 #include <QWebFrame>
@@ -136,17 +137,13 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     showOwnPage(ui->map2D, QUrl::fromLocalFile(programDir + CStartup::map2DPage()));
     showOwnPage(ui->map3D, QUrl::fromLocalFile(programDir + CStartup::map3DPage(CStartup::systemLanguage())));
 
+    // The first window shows none of the 2D plan's panels: they are made when one is first asked
+    // for or the property stack is first shown, which saves creating and polishing them at start.
     settings->swProperties = ui->swProperties;
-    settings->viewEdgeProp = new CViewEdgeProp;
-    settings->viewNodeProp = new CViewNodeProp;
     settings->view3DProp = new CView3DProp;
-    settings->viewApronProp = new CViewApronProp;
-    settings->viewSignProp = new CViewSignProp;
-    ui->swProperties->addWidget(settings->viewEdgeProp);
-    ui->swProperties->addWidget(settings->viewNodeProp);
     ui->swProperties->addWidget(settings->view3DProp);
-    ui->swProperties->addWidget(settings->viewApronProp);
-    ui->swProperties->addWidget(settings->viewSignProp);
+    settings->makePlanPanels = [this] { makePlanPanels(); };
+    ui->swProperties->installEventFilter(this);
 
     initStatusBar();
     enable3DProjectButtons(false);
@@ -233,6 +230,7 @@ MainWindow::~MainWindow()
     taxiScene = nullptr;
 
     settings->lwDebug = nullptr;
+    settings->makePlanPanels = nullptr;
     settings->swProperties = nullptr;
     settings->viewEdgeProp = nullptr;
     settings->viewNodeProp = nullptr;
@@ -258,9 +256,27 @@ void MainWindow::closeEvent(QCloseEvent* event)
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == ui->swProperties && event->type() == QEvent::Show)
+        settings->preparePlanPanels();
     if (editPositionOnPress(watched, event))
         return true;
     return QMainWindow::eventFilter(watched, event);
+}
+
+// The stack holds the panels in the order they always had around the 3D panel, the edge panel
+// first and shown: everything that picks a panel asks for the plan's panels before it does.
+void MainWindow::makePlanPanels()
+{
+    QStackedWidget* stack = ui->swProperties;
+    settings->viewEdgeProp = new CViewEdgeProp;
+    settings->viewNodeProp = new CViewNodeProp;
+    settings->viewApronProp = new CViewApronProp;
+    settings->viewSignProp = new CViewSignProp;
+    stack->insertWidget(0, settings->viewEdgeProp);
+    stack->insertWidget(1, settings->viewNodeProp);
+    stack->addWidget(settings->viewApronProp);
+    stack->addWidget(settings->viewSignProp);
+    stack->setCurrentIndex(0);
 }
 
 void MainWindow::checkFolders()
@@ -458,6 +474,7 @@ void MainWindow::sMapMoveScene(double latS, double lonS, double latD, double lon
 
 void MainWindow::showObjectProperties()
 {
+    settings->preparePlanPanels();
     settings->swProperties->setCurrentWidget(settings->view3DProp);
     settings->prop3DEnabled = false;
     settings->view3DProp->setItem(scenery3D->curObj);

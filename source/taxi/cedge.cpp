@@ -419,10 +419,11 @@ void CEdge::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
     }
     if (!isSelected())
         return;
-    if (settings->swProperties && settings->viewEdgeProp)
-        settings->swProperties->setCurrentWidget(settings->viewEdgeProp);
-    if (settings->viewEdgeProp)
-        settings->viewEdgeProp->setItem(this);
+    if (CViewEdgeProp* panel = settings->edgePanel()) {
+        if (settings->swProperties)
+            settings->swProperties->setCurrentWidget(panel);
+        panel->setItem(this);
+    }
 }
 
 void CEdge::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)

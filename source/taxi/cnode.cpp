@@ -436,10 +436,11 @@ void CNode::mousePressEvent(QGraphicsSceneMouseEvent* event)
 void CNode::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
 {
     if (isSelected()) {
-        if (settings->swProperties && settings->viewNodeProp)
-            settings->swProperties->setCurrentWidget(settings->viewNodeProp);
-        if (settings->viewNodeProp)
-            settings->viewNodeProp->setItem(this);
+        if (CViewNodeProp* panel = settings->nodePanel()) {
+            if (settings->swProperties)
+                settings->swProperties->setCurrentWidget(panel);
+            panel->setItem(this);
+        }
         clearGeometry();
     }
     QGraphicsItem::mouseMoveEvent(event);

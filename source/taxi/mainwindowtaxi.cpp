@@ -399,31 +399,31 @@ void MainWindow::sViewProperties(QGraphicsItem* item)
     switch (item->data(1).toInt()) {
     case KindNode: {
         auto* node = static_cast<CNode*>(item);
-        settings->swProperties->setCurrentWidget(settings->viewNodeProp);
-        settings->viewNodeProp->setItem(node);
+        settings->swProperties->setCurrentWidget(settings->nodePanel());
+        settings->nodePanel()->setItem(node);
         if (node->type == CNode::NodeEndRunway)
             storeRunwayEnds(dynamic_cast<const CRunway*>(node->runway), node);
         break;
     }
     case KindEdge:
-        settings->swProperties->setCurrentWidget(settings->viewEdgeProp);
-        settings->viewEdgeProp->setItem(static_cast<CEdge*>(item));
+        settings->swProperties->setCurrentWidget(settings->edgePanel());
+        settings->edgePanel()->setItem(static_cast<CEdge*>(item));
         break;
     case KindApron: {
         auto* apron = static_cast<CApron*>(item);
         apron->setVerticesVisible(true);
-        settings->swProperties->setCurrentWidget(settings->viewApronProp);
-        settings->viewApronProp->setItem(apron);
+        settings->swProperties->setCurrentWidget(settings->apronPanel());
+        settings->apronPanel()->setItem(apron);
         break;
     }
     case KindSign:
-        settings->swProperties->setCurrentWidget(settings->viewSignProp);
-        settings->viewSignProp->setItem(static_cast<CTaxiSign*>(item));
+        settings->swProperties->setCurrentWidget(settings->signPanel());
+        settings->signPanel()->setItem(static_cast<CTaxiSign*>(item));
         break;
     case KindRunway: {
         auto* runway = static_cast<CRunway*>(item);
-        settings->swProperties->setCurrentWidget(settings->viewEdgeProp);
-        settings->viewEdgeProp->setItem(runway);
+        settings->swProperties->setCurrentWidget(settings->edgePanel());
+        settings->edgePanel()->setItem(runway);
         storeRunwayEnds(runway, nullptr);
         break;
     }

@@ -180,6 +180,7 @@ private slots:
 
     void startupMessages();
     void stateAfterStart();
+    void planPanelsWhenThePageOpens();
     void folderQuestions_data();
     void folderQuestions();
     void projectList();
@@ -290,13 +291,16 @@ void TestShell::stateAfterStart()
     QVERIFY(ui->gbTest2D->isHidden());
     QVERIFY(ui->gbTest3D->isHidden());
 
-    // The five panels, in the order the plan and the 3D project address them.
+    // The five panels, in the order the plan and the 3D project address them. The plan's four wait
+    // until one is needed: the first window shows none of them.
     CSceneryGlobalVar* s = w->settings;
     QCOMPARE(s->swProperties, ui->swProperties);
+    QVERIFY(!w->findChild<CViewEdgeProp*>() && !w->findChild<CViewNodeProp*>() &&
+            !w->findChild<CViewApronProp*>() && !w->findChild<CViewSignProp*>());
+    const QList<QWidget*> panels = {s->edgePanel(), s->nodePanel(), s->view3DProp, s->apronPanel(),
+                                    s->signPanel()};
     QCOMPARE(ui->swProperties->count(), 5);
     QCOMPARE(ui->swProperties->currentIndex(), 0);
-    const QList<QWidget*> panels = {s->viewEdgeProp, s->viewNodeProp, s->view3DProp, s->viewApronProp,
-                                    s->viewSignProp};
     for (int i = 0; i < panels.size(); ++i)
         QCOMPARE(ui->swProperties->widget(i), panels.at(i));
     QVERIFY(!s->prop3DEnabled);
@@ -346,6 +350,35 @@ void TestShell::stateAfterStart()
     // The tool strip is as tall as its pages need; a cap below that made its buttons overlap.
     QVERIFY(ui->twMenuBar->maximumHeight() >= ui->twMenuBar->sizeHint().height());
     QVERIFY(prompts.asked.isEmpty());
+}
+
+// The side panel's property page, opened before anything was chosen, shows the empty edge panel
+// as it did when the panels were made at the start.
+void TestShell::planPanelsWhenThePageOpens()
+{
+    CTestInstall install;
+    CPromptRecorder prompts;
+    Window win;
+    MainWindow* w = win.w.get();
+    Ui::MainWindow* ui = w->ui;
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    if (!ui->cbShowProperties->isChecked())
+        ui->cbShowProperties->trigger();
+    QVERIFY(ui->dockWidget->isVisible());
+    QVERIFY(!w->findChild<CViewEdgeProp*>());
+
+    ui->toolBox->setCurrentIndex(3);
+    QVERIFY(ui->swProperties->isVisible());
+    CSceneryGlobalVar* s = w->settings;
+    QVERIFY(s->viewEdgeProp && s->viewNodeProp && s->viewApronProp && s->viewSignProp);
+    QCOMPARE(ui->swProperties->count(), 5);
+    QCOMPARE(ui->swProperties->currentWidget(), static_cast<QWidget*>(s->viewEdgeProp));
+    QVERIFY(s->viewEdgeProp->isVisible());
+    QVERIFY(!s->view3DProp->isVisible());
+    // Asked for later, they are the same panels.
+    QCOMPARE(s->nodePanel(), s->viewNodeProp);
+    QCOMPARE(ui->swProperties->count(), 5);
 }
 
 void TestShell::folderQuestions_data()
