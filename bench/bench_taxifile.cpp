@@ -345,12 +345,12 @@ bool prepare(Setup& s)
     s.airport->createModels(s.owner.get());
     CDemoPlan::useStandardDefaults(s.settings);
     s.airport->selectAirportData(kKey);
-    if (!s.airport->aptModel || s.airport->aptModel->rowCount() == 0) {
+    if (!s.airport->aptModel() || s.airport->aptModel()->rowCount() == 0) {
         s.error = QStringLiteral("no airport ") + kKey;
         return false;
     }
-    s.ukey = s.airport->aptModel->data(s.airport->aptModel->index(0, 1), Qt::EditRole).toString();
-    s.iden = s.airport->aptModel->data(s.airport->aptModel->index(0, 3), Qt::EditRole).toString();
+    s.ukey = s.airport->aptModel()->data(s.airport->aptModel()->index(0, 1), Qt::EditRole).toString();
+    s.iden = s.airport->aptModel()->data(s.airport->aptModel()->index(0, 3), Qt::EditRole).toString();
 
     s.planScene = std::make_unique<QGraphicsScene>();
     setPlanRect(s.planScene.get());

@@ -210,6 +210,16 @@ bool CAirport::rebuildLookupTables(const QSqlDatabase& db)
     return true;
 }
 
+void CAirport::runMakeModels() const
+{
+    // Taken before it runs, so that the models it makes can be asked for while it runs. The
+    // instance itself is never const: it is made by new, and only this hook is cleared here.
+    auto* self = const_cast<CAirport*>(this);
+    const std::function<void()> make = std::move(self->makeModels);
+    self->makeModels = nullptr;
+    make();
+}
+
 void CAirport::createModels(QObject* owner)
 {
     const QSqlDatabase db = QSqlDatabase::database(settings->connGEN);
@@ -223,7 +233,7 @@ void CAirport::createModels(QObject* owner)
     apt->setJoinMode(QSqlRelationalTableModel::LeftJoin);
     apt->setRelation(AptAtyp,
                      QSqlRelation(QStringLiteral("AptType"), QStringLiteral("id"), QStringLiteral("name")));
-    aptModel = apt;
+    m_aptModel = apt;
 
     auto* com = new CRecordRelationalModel(owner, db);
     com->setTable(QStringLiteral("COM"));
@@ -232,17 +242,17 @@ void CAirport::createModels(QObject* owner)
     com->setRelation(ComCtyp,
                      QSqlRelation(QStringLiteral("ComType"), QStringLiteral("id"), QStringLiteral("name")));
     com->setSort(ComCnam, Qt::AscendingOrder);
-    comModel = com;
+    m_comModel = com;
 
     // Without a lookup column the same model only adds its check that every write found its row.
-    rwyModel = new CRecordRelationalModel(owner, db);
-    rwyModel->setTable(QStringLiteral("RWY"));
-    rwyModel->setEditStrategy(QSqlTableModel::OnManualSubmit);
+    m_rwyModel = new CRecordRelationalModel(owner, db);
+    rwyModel()->setTable(QStringLiteral("RWY"));
+    rwyModel()->setEditStrategy(QSqlTableModel::OnManualSubmit);
 
-    ilsModel = new CRecordRelationalModel(owner, db);
-    ilsModel->setTable(QStringLiteral("ILS"));
-    ilsModel->setEditStrategy(QSqlTableModel::OnManualSubmit);
-    ilsModel->setSort(IlsName, Qt::AscendingOrder);
+    m_ilsModel = new CRecordRelationalModel(owner, db);
+    ilsModel()->setTable(QStringLiteral("ILS"));
+    ilsModel()->setEditStrategy(QSqlTableModel::OnManualSubmit);
+    ilsModel()->setSort(IlsName, Qt::AscendingOrder);
 
     // Every form shows an empty column as an empty field, and the type boxes their lookup names.
     auto makeMapper = [owner](QSqlTableModel* model) {
@@ -254,10 +264,10 @@ void CAirport::createModels(QObject* owner)
         delete stock;
         return mapper;
     };
-    aptMapper = makeMapper(aptModel);
-    comMapper = makeMapper(comModel);
-    rwyMapper = makeMapper(rwyModel);
-    ilsMapper = makeMapper(ilsModel);
+    m_aptMapper = makeMapper(m_aptModel);
+    m_comMapper = makeMapper(m_comModel);
+    m_rwyMapper = makeMapper(m_rwyModel);
+    m_ilsMapper = makeMapper(m_ilsModel);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -265,23 +275,23 @@ void CAirport::createModels(QObject* owner)
 
 void CAirport::selectAirportData(const QString& key)
 {
-    if (!aptModel)
+    if (!aptModel())
         return;
     ukey = key;
     // A model filter takes no bound value, so the key goes in as the driver's own literal.
     QSqlField field(QStringLiteral("key"), QVariant::String);
     field.setValue(key);
-    const QString literal = aptModel->database().driver()->formatValue(field);
+    const QString literal = aptModel()->database().driver()->formatValue(field);
     struct Selection
     {
         QSqlTableModel* model;
         QDataWidgetMapper* mapper;
         const char* column;
     };
-    const Selection selections[] = {{aptModel, aptMapper, "APT.ukey"},
-                                    {comModel, comMapper, "COM.capt"},
-                                    {rwyModel, rwyMapper, "RWY.rapt"},
-                                    {ilsModel, ilsMapper, "ILS.iapt"}};
+    const Selection selections[] = {{aptModel(), aptMapper(), "APT.ukey"},
+                                    {comModel(), comMapper(), "COM.capt"},
+                                    {rwyModel(), rwyMapper(), "RWY.rapt"},
+                                    {ilsModel(), ilsMapper(), "ILS.iapt"}};
     for (const Selection& s : selections) {
         s.model->setFilter(QStringLiteral("%1 = %2").arg(QLatin1String(s.column), literal));
         if (!s.model->select())
@@ -291,16 +301,16 @@ void CAirport::selectAirportData(const QString& key)
             s.model->fetchMore();
         s.mapper->toFirst();
     }
-    qDebug() << "aptModel->rowCount" << aptModel->rowCount();
-    qDebug() << "rwyModel->rowCount" << rwyModel->rowCount();
-    qDebug() << "comModel->rowCount" << comModel->rowCount();
-    qDebug() << "ilsModel->rowCount" << ilsModel->rowCount();
+    qDebug() << "aptModel()->rowCount" << aptModel()->rowCount();
+    qDebug() << "rwyModel()->rowCount" << rwyModel()->rowCount();
+    qDebug() << "comModel()->rowCount" << comModel()->rowCount();
+    qDebug() << "ilsModel()->rowCount" << ilsModel()->rowCount();
     updateReferencePoint();
 }
 
 void CAirport::updateReferencePoint()
 {
-    settings->setReferencePoint(number(aptModel, 0, AptAlat), number(aptModel, 0, AptAlon));
+    settings->setReferencePoint(number(aptModel(), 0, AptAlat), number(aptModel(), 0, AptAlon));
     settings->mapCenterLon = settings->refLon;
     settings->mapCenterLat = settings->refLatS;
     qDebug() << "ref lon/lat" << settings->refLon << settings->refLatS << settings->refLon / 3600.0
@@ -389,7 +399,8 @@ bool CAirport::submitModel(QSqlTableModel* model, QDataWidgetMapper* mapper, boo
 
 bool CAirport::keyEdited() const
 {
-    return !ukey.isEmpty() && aptModel && aptModel->rowCount() > 0 && text(aptModel, 0, AptUkey) != ukey;
+    return !ukey.isEmpty() && aptModel() && aptModel()->rowCount() > 0 &&
+           text(aptModel(), 0, AptUkey) != ukey;
 }
 
 bool CAirport::acceptableNewKey(const QString& key) const
@@ -417,14 +428,14 @@ bool CAirport::submitWithNewKey()
     // The other tables find the airport by its key, so a new key is written with all of the
     // airport's pending rows and carried to every stored row that names the old one, or none of
     // it is written. The pending rows are written first: they are still found under the old key.
-    const QString newKey = text(aptModel, 0, AptUkey);
+    const QString newKey = text(aptModel(), 0, AptUkey);
     if (!acceptableNewKey(newKey))
         return false;
     CAirportKeyCarry carry(settings, ukey, newKey);
     if (!carry.begin())
         return false;
-    for (QSqlTableModel* model : {static_cast<QSqlTableModel*>(aptModel), rwyModel,
-                                  static_cast<QSqlTableModel*>(comModel), ilsModel}) {
+    for (QSqlTableModel* model : {static_cast<QSqlTableModel*>(aptModel()), rwyModel(),
+                                  static_cast<QSqlTableModel*>(comModel()), ilsModel()}) {
         if (!writeChanges(model)) {
             carry.rollback();
             showWriteError(model);
@@ -443,22 +454,22 @@ bool CAirport::submitApt()
 {
     if (keyEdited())
         return submitWithNewKey();
-    return submitModel(aptModel, aptMapper, aptDirty);
+    return submitModel(aptModel(), aptMapper(), aptDirty);
 }
 
 bool CAirport::submitRwy()
 {
-    return submitModel(rwyModel, rwyMapper, rwyDirty);
+    return submitModel(rwyModel(), rwyMapper(), rwyDirty);
 }
 
 bool CAirport::submitCom()
 {
-    return submitModel(comModel, comMapper, comDirty);
+    return submitModel(comModel(), comMapper(), comDirty);
 }
 
 bool CAirport::submitIls()
 {
-    return submitModel(ilsModel, ilsMapper, ilsDirty);
+    return submitModel(ilsModel(), ilsMapper(), ilsDirty);
 }
 
 bool CAirport::submitAllApt()
@@ -467,7 +478,7 @@ bool CAirport::submitAllApt()
     if (keyEdited()) {
         saved = submitWithNewKey();
     } else {
-        QSqlTableModel* const models[] = {aptModel, rwyModel, comModel, ilsModel};
+        QSqlTableModel* const models[] = {aptModel(), rwyModel(), comModel(), ilsModel()};
         for (QSqlTableModel* model : models) {
             saved = writeInTransaction(model);
             if (!saved)
@@ -475,10 +486,10 @@ bool CAirport::submitAllApt()
         }
     }
     if (!saved) {
-        qWarning() << "submitAll apt error" << aptModel->lastError().text();
-        qWarning() << "submitAll rwy error" << rwyModel->lastError().text();
-        qWarning() << "submitAll com error" << comModel->lastError().text();
-        qWarning() << "submitAll ils error" << ilsModel->lastError().text();
+        qWarning() << "submitAll apt error" << aptModel()->lastError().text();
+        qWarning() << "submitAll rwy error" << rwyModel()->lastError().text();
+        qWarning() << "submitAll com error" << comModel()->lastError().text();
+        qWarning() << "submitAll ils error" << ilsModel()->lastError().text();
         return false;
     }
     clearDirty();
@@ -488,7 +499,7 @@ bool CAirport::submitAllApt()
 void CAirport::reselectUnchanged()
 {
     // No airport shown: the models have no filter yet, and would select whole tables.
-    if (ukey.isEmpty() || !aptModel)
+    if (ukey.isEmpty() || !aptModel())
         return;
     struct Table
     {
@@ -496,10 +507,10 @@ void CAirport::reselectUnchanged()
         QDataWidgetMapper* mapper;
         bool* dirty;
     };
-    const Table tables[] = {{aptModel, aptMapper, &aptDirty},
-                            {comModel, comMapper, &comDirty},
-                            {rwyModel, rwyMapper, &rwyDirty},
-                            {ilsModel, ilsMapper, &ilsDirty}};
+    const Table tables[] = {{aptModel(), aptMapper(), &aptDirty},
+                            {comModel(), comMapper(), &comDirty},
+                            {rwyModel(), rwyMapper(), &rwyDirty},
+                            {ilsModel(), ilsMapper(), &ilsDirty}};
     for (const Table& t : tables) {
         if (t.model->isDirty())
             continue;
@@ -536,7 +547,7 @@ bool CAirport::deleteData(const QString& key, int kind)
 
 bool CAirport::deleteShownAirport()
 {
-    if (ukey.isEmpty() || !aptModel)
+    if (ukey.isEmpty() || !aptModel())
         return false;
     // The key the airport was shown or created with, never what the key field holds now: a typo
     // there must not delete another airport.
@@ -565,10 +576,10 @@ bool CAirport::deleteShownAirport()
 
 void CAirport::addRunwaysToScene()
 {
-    if (!scene || !rwyModel)
+    if (!scene || !rwyModel())
         return;
-    for (int i = 0; i < rwyModel->rowCount(); ++i) {
-        auto* runway = new CRunway(rwyModel->record(i));
+    for (int i = 0; i < rwyModel()->rowCount(); ++i) {
+        auto* runway = new CRunway(rwyModel()->record(i));
         runway->rwyRow = i;
         scene->addItem(runway);
         scene->addItem(runway->first);
@@ -578,7 +589,7 @@ void CAirport::addRunwaysToScene()
 
 bool CAirport::saveProject(QGraphicsScene* plan)
 {
-    const QString ident = aptModel && aptModel->rowCount() > 0 ? text(aptModel, 0, AptIden) : QString();
+    const QString ident = aptModel() && aptModel()->rowCount() > 0 ? text(aptModel(), 0, AptIden) : QString();
     return CTaxiProjectFile(plan).save(settings->dirProject.path(), ident);
 }
 
@@ -618,7 +629,7 @@ QString CAirport::freeClockKey(QSqlTableModel* model, int column, const char* ta
 double CAirport::magneticVariation() const
 {
     // amag is a text column; an empty text reads as 0.
-    return number(aptModel, 0, AptAmag);
+    return number(aptModel(), 0, AptAmag);
 }
 
 void CAirport::newApt(const QString& key, const QString& ident, double latDeg, double lonDeg)
@@ -632,23 +643,23 @@ void CAirport::newApt(const QString& key, const QString& ident, double latDeg, d
     const double lonDeg360 = degreesZeroTo360(lonDeg);
     const double lat = latDeg * 3600.0;
     const double lon = lonDeg360 * 3600.0;
-    const int row = aptModel->rowCount();
-    aptModel->insertRow(row);
+    const int row = aptModel()->rowCount();
+    aptModel()->insertRow(row);
     for (int column = 11; column < AptColumns; ++column)
-        setCell(aptModel, row, column, 0);
-    setCell(aptModel, row, AptTile, settings->getQgtKey(lat, lon));
-    setCell(aptModel, row, AptUkey, key);
-    setCell(aptModel, row, 2, QStringLiteral(""));
-    setCell(aptModel, row, AptIden, ident);
-    setCell(aptModel, row, AptName, ident);
+        setCell(aptModel(), row, column, 0);
+    setCell(aptModel(), row, AptTile, settings->getQgtKey(lat, lon));
+    setCell(aptModel(), row, AptUkey, key);
+    setCell(aptModel(), row, 2, QStringLiteral(""));
+    setCell(aptModel(), row, AptIden, ident);
+    setCell(aptModel(), row, AptName, ident);
     for (int column = 5; column <= 7; ++column)
-        setCell(aptModel, row, column, QStringLiteral(""));
-    setCell(aptModel, row, AptAtyp, 2);
-    setCell(aptModel, row, AptAlat, lat);
-    setCell(aptModel, row, AptAlon, lon);
-    setCell(aptModel, row, AptAmag, 0.0);
-    setCell(aptModel, row, AptAnrw, 1);
-    aptMapper->toLast();
+        setCell(aptModel(), row, column, QStringLiteral(""));
+    setCell(aptModel(), row, AptAtyp, 2);
+    setCell(aptModel(), row, AptAlat, lat);
+    setCell(aptModel(), row, AptAlon, lon);
+    setCell(aptModel(), row, AptAmag, 0.0);
+    setCell(aptModel(), row, AptAnrw, 1);
+    aptMapper()->toLast();
     // The new airport is the reference point at once: its runways are measured and drawn from it.
     updateReferencePoint();
 
@@ -658,78 +669,78 @@ void CAirport::newApt(const QString& key, const QString& ident, double latDeg, d
 
 void CAirport::newRwy()
 {
-    qDebug() << "CAirport::newRwy" << rwyModel->rowCount();
-    const QString nseq = freeClockKey(rwyModel, RwyNseq, "RWY", "nseq", KeyNumber);
-    const double alat = number(aptModel, 0, AptAlat);
-    const double alon = number(aptModel, 0, AptAlon);
+    qDebug() << "CAirport::newRwy" << rwyModel()->rowCount();
+    const QString nseq = freeClockKey(rwyModel(), RwyNseq, "RWY", "nseq", KeyNumber);
+    const double alat = number(aptModel(), 0, AptAlat);
+    const double alon = number(aptModel(), 0, AptAlon);
     const double mag = magneticVariation();
-    const int row = rwyModel->rowCount();
-    rwyModel->insertRow(row);
+    const int row = rwyModel()->rowCount();
+    rwyModel()->insertRow(row);
     for (int column = 1; column < RwyColumns; ++column)
-        setCell(rwyModel, row, column, 0.0);
-    setCell(rwyModel, row, RwyNseq, nseq.toUInt());
-    setCell(rwyModel, row, RwyRapt, text(aptModel, 0, AptUkey));
-    setCell(rwyModel, row, RwyRlen, 1000);
-    setCell(rwyModel, row, RwyRwid, 50);
-    setCell(rwyModel, row, RwyRsfc, 1);
-    setCell(rwyModel, row, RwyRhid, QStringLiteral("27"));
-    setCell(rwyModel, row, RwyRhla, alat);
-    setCell(rwyModel, row, RwyRhlo, arcsecZeroToTurnInclusive(alon + 10.0));
-    setCell(rwyModel, row, RwyRhhd, 270);
-    setCell(rwyModel, row, RwyRhmh, degreesZeroTo360(270.0 + mag));
-    setCell(rwyModel, row, RwyRlid, QStringLiteral("09"));
-    setCell(rwyModel, row, RwyRlla, alat);
-    setCell(rwyModel, row, RwyRllo, arcsecZeroToTurnInclusive(alon - 10.0));
-    setCell(rwyModel, row, RwyRlhd, 90);
-    setCell(rwyModel, row, RwyRlmh, degreesZeroTo360(90.0 + mag));
-    rwyMapper->toLast();
+        setCell(rwyModel(), row, column, 0.0);
+    setCell(rwyModel(), row, RwyNseq, nseq.toUInt());
+    setCell(rwyModel(), row, RwyRapt, text(aptModel(), 0, AptUkey));
+    setCell(rwyModel(), row, RwyRlen, 1000);
+    setCell(rwyModel(), row, RwyRwid, 50);
+    setCell(rwyModel(), row, RwyRsfc, 1);
+    setCell(rwyModel(), row, RwyRhid, QStringLiteral("27"));
+    setCell(rwyModel(), row, RwyRhla, alat);
+    setCell(rwyModel(), row, RwyRhlo, arcsecZeroToTurnInclusive(alon + 10.0));
+    setCell(rwyModel(), row, RwyRhhd, 270);
+    setCell(rwyModel(), row, RwyRhmh, degreesZeroTo360(270.0 + mag));
+    setCell(rwyModel(), row, RwyRlid, QStringLiteral("09"));
+    setCell(rwyModel(), row, RwyRlla, alat);
+    setCell(rwyModel(), row, RwyRllo, arcsecZeroToTurnInclusive(alon - 10.0));
+    setCell(rwyModel(), row, RwyRlhd, 90);
+    setCell(rwyModel(), row, RwyRlmh, degreesZeroTo360(90.0 + mag));
+    rwyMapper()->toLast();
 }
 
 void CAirport::newCom()
 {
-    const QString ckey = freeClockKey(comModel, ComCkey, "COM", "ckey", KeyHex);
-    const int row = comModel->rowCount();
-    comModel->insertRow(row);
-    setCell(comModel, row, ComTile, text(aptModel, 0, AptTile));
-    setCell(comModel, row, ComCkey, ckey);
-    setCell(comModel, row, ComCapt, text(aptModel, 0, AptUkey));
-    setCell(comModel, row, ComCnam, QStringLiteral("COM"));
-    setCell(comModel, row, ComCtyp, 0);
-    setCell(comModel, row, ComFrq1, 118.0);
+    const QString ckey = freeClockKey(comModel(), ComCkey, "COM", "ckey", KeyHex);
+    const int row = comModel()->rowCount();
+    comModel()->insertRow(row);
+    setCell(comModel(), row, ComTile, text(aptModel(), 0, AptTile));
+    setCell(comModel(), row, ComCkey, ckey);
+    setCell(comModel(), row, ComCapt, text(aptModel(), 0, AptUkey));
+    setCell(comModel(), row, ComCnam, QStringLiteral("COM"));
+    setCell(comModel(), row, ComCtyp, 0);
+    setCell(comModel(), row, ComFrq1, 118.0);
     for (int column = ComFrq1 + 1; column < ComClat; ++column)
-        setCell(comModel, row, column, 0.0);
-    setCell(comModel, row, ComClat, number(aptModel, 0, AptAlat));
-    setCell(comModel, row, ComClon, number(aptModel, 0, AptAlon));
-    comMapper->toLast();
+        setCell(comModel(), row, column, 0.0);
+    setCell(comModel(), row, ComClat, number(aptModel(), 0, AptAlat));
+    setCell(comModel(), row, ComClon, number(aptModel(), 0, AptAlon));
+    comMapper()->toLast();
 }
 
 QString CAirport::newIls(bool lowEnd)
 {
-    const QString ikey = freeClockKey(ilsModel, IlsIkey, "ILS", "ikey", KeyHex);
-    const int runway = rwyMapper->currentIndex();
+    const QString ikey = freeClockKey(ilsModel(), IlsIkey, "ILS", "ikey", KeyHex);
+    const int runway = rwyMapper()->currentIndex();
     // The localizer stands at the other end of the runway.
-    const QString end = text(rwyModel, runway, lowEnd ? RwyRlid : RwyRhid);
+    const QString end = text(rwyModel(), runway, lowEnd ? RwyRlid : RwyRhid);
     const int lat = lowEnd ? RwyRhla : RwyRlla;
     const int lon = lowEnd ? RwyRhlo : RwyRllo;
     const int alt = lowEnd ? RwyRhht : RwyRlht;
-    const int row = ilsModel->rowCount();
-    ilsModel->insertRow(row);
-    setCell(ilsModel, row, IlsTile, text(aptModel, 0, AptTile));
-    setCell(ilsModel, row, IlsIkey, ikey);
-    setCell(ilsModel, row, IlsIapt, text(aptModel, 0, AptUkey));
-    setCell(ilsModel, row, IlsIrwy, end);
-    setCell(ilsModel, row, IlsIils, QStringLiteral("ILS"));
-    setCell(ilsModel, row, IlsName, QStringLiteral("LOC %1").arg(end));
-    setCell(ilsModel, row, IlsNtyp, 64);
-    setCell(ilsModel, row, IlsIlat, number(rwyModel, runway, lat));
-    setCell(ilsModel, row, IlsIlon, number(rwyModel, runway, lon));
-    setCell(ilsModel, row, IlsIalt, number(rwyModel, runway, alt));
-    setCell(ilsModel, row, IlsFreq, 108.0);
-    setCell(ilsModel, row, IlsGsan, 3.0);
-    setCell(ilsModel, row, IlsMdev, text(aptModel, 0, AptAmag));
-    setCell(ilsModel, row, IlsRang, 25.0);
-    ilsMapper->toLast();
-    return text(rwyModel, runway, RwyRhid);
+    const int row = ilsModel()->rowCount();
+    ilsModel()->insertRow(row);
+    setCell(ilsModel(), row, IlsTile, text(aptModel(), 0, AptTile));
+    setCell(ilsModel(), row, IlsIkey, ikey);
+    setCell(ilsModel(), row, IlsIapt, text(aptModel(), 0, AptUkey));
+    setCell(ilsModel(), row, IlsIrwy, end);
+    setCell(ilsModel(), row, IlsIils, QStringLiteral("ILS"));
+    setCell(ilsModel(), row, IlsName, QStringLiteral("LOC %1").arg(end));
+    setCell(ilsModel(), row, IlsNtyp, 64);
+    setCell(ilsModel(), row, IlsIlat, number(rwyModel(), runway, lat));
+    setCell(ilsModel(), row, IlsIlon, number(rwyModel(), runway, lon));
+    setCell(ilsModel(), row, IlsIalt, number(rwyModel(), runway, alt));
+    setCell(ilsModel(), row, IlsFreq, 108.0);
+    setCell(ilsModel(), row, IlsGsan, 3.0);
+    setCell(ilsModel(), row, IlsMdev, text(aptModel(), 0, AptAmag));
+    setCell(ilsModel(), row, IlsRang, 25.0);
+    ilsMapper()->toLast();
+    return text(rwyModel(), runway, RwyRhid);
 }
 
 QString CAirport::newIlsLo()
@@ -744,13 +755,13 @@ QString CAirport::newIlsHi()
 
 void CAirport::updateComPositions()
 {
-    const double alat = number(aptModel, 0, AptAlat);
-    const double alon = number(aptModel, 0, AptAlon);
-    for (int row = 0; row < comModel->rowCount(); ++row) {
-        setCell(comModel, row, ComClat, alat);
-        setCell(comModel, row, ComClon, alon);
+    const double alat = number(aptModel(), 0, AptAlat);
+    const double alon = number(aptModel(), 0, AptAlon);
+    for (int row = 0; row < comModel()->rowCount(); ++row) {
+        setCell(comModel(), row, ComClat, alat);
+        setCell(comModel(), row, ComClon, alon);
     }
-    comMapper->toFirst();
+    comMapper()->toFirst();
     comDirty = true;
 }
 
@@ -761,20 +772,20 @@ void CAirport::updateQFU(const QString& endId)
 {
     int row = -1;
     bool lowDragged = false;
-    for (int i = 0; i < rwyModel->rowCount() && row < 0; ++i) {
-        if (text(rwyModel, i, RwyRlid) == endId) {
+    for (int i = 0; i < rwyModel()->rowCount() && row < 0; ++i) {
+        if (text(rwyModel(), i, RwyRlid) == endId) {
             row = i;
             lowDragged = true;
-        } else if (text(rwyModel, i, RwyRhid) == endId) {
+        } else if (text(rwyModel(), i, RwyRhid) == endId) {
             row = i;
         }
     }
     if (row >= 0) {
         const double mag = magneticVariation();
-        const double latD = number(rwyModel, row, lowDragged ? RwyRlla : RwyRhla);
-        const double lonD = number(rwyModel, row, lowDragged ? RwyRllo : RwyRhlo);
-        const double latO = number(rwyModel, row, lowDragged ? RwyRhla : RwyRlla);
-        const double lonO = number(rwyModel, row, lowDragged ? RwyRhlo : RwyRllo);
+        const double latD = number(rwyModel(), row, lowDragged ? RwyRlla : RwyRhla);
+        const double lonD = number(rwyModel(), row, lowDragged ? RwyRllo : RwyRhlo);
+        const double latO = number(rwyModel(), row, lowDragged ? RwyRhla : RwyRlla);
+        const double lonO = number(rwyModel(), row, lowDragged ? RwyRhlo : RwyRllo);
         // Bearing and length on the ground: a second of longitude is shorter than a second of
         // latitude by the cosine of the runway's own latitude. The longitude difference is taken
         // across the zero meridian, not around the world.
@@ -783,19 +794,19 @@ void CAirport::updateQFU(const QString& endId)
         const double dy = latO - latD;
         const double h = (dx == 0.0 && dy == 0.0) ? 90.0 : degreesZeroTo360(std::atan2(dx, dy) / kDegToRad);
         const double low = h < 180.0 ? h : h - 180.0;
-        const QString lowId = runwayId(low + mag) + parallelLetter(text(rwyModel, row, RwyRlid));
-        const QString highId = runwayId(low + 180.0 + mag) + parallelLetter(text(rwyModel, row, RwyRhid));
+        const QString lowId = runwayId(low + mag) + parallelLetter(text(rwyModel(), row, RwyRlid));
+        const QString highId = runwayId(low + 180.0 + mag) + parallelLetter(text(rwyModel(), row, RwyRhid));
         qDebug() << "CAirport::updateQFU" << highId << lowId << h; // qDebug puts each id in quotes
 
-        setCell(rwyModel, row, RwyRlid, lowId);
-        setCell(rwyModel, row, RwyRhid, highId);
+        setCell(rwyModel(), row, RwyRlid, lowId);
+        setCell(rwyModel(), row, RwyRhid, highId);
         const bool lowHalf = h < 180.0;
-        setCell(rwyModel, row, lowHalf ? RwyRlhd : RwyRhhd, h);
-        setCell(rwyModel, row, lowHalf ? RwyRlmh : RwyRhmh, degreesZeroTo360(h + mag));
-        setCell(rwyModel, row, lowHalf ? RwyRhhd : RwyRlhd, degreesZeroTo360(h + 180.0));
-        setCell(rwyModel, row, lowHalf ? RwyRhmh : RwyRlmh, degreesZeroTo360(h + mag + 180.0));
-        setCell(rwyModel, row, RwyRlen, std::hypot(dx, dy) * FEET_PER_ARCSEC);
-        rwyMapper->toFirst();
+        setCell(rwyModel(), row, lowHalf ? RwyRlhd : RwyRhhd, h);
+        setCell(rwyModel(), row, lowHalf ? RwyRlmh : RwyRhmh, degreesZeroTo360(h + mag));
+        setCell(rwyModel(), row, lowHalf ? RwyRhhd : RwyRlhd, degreesZeroTo360(h + 180.0));
+        setCell(rwyModel(), row, lowHalf ? RwyRhmh : RwyRlmh, degreesZeroTo360(h + mag + 180.0));
+        setCell(rwyModel(), row, RwyRlen, std::hypot(dx, dy) * FEET_PER_ARCSEC);
+        rwyMapper()->toFirst();
         rwyDirty = true;
     }
     if (rwyDirty) {
@@ -810,36 +821,36 @@ void CAirport::dragRunwayEnd(const QString& endId, double lat, double lon)
 {
     if (!finite(lat, lon))
         return;
-    for (int row = 0; row < rwyModel->rowCount(); ++row) {
-        const bool low = text(rwyModel, row, RwyRlid) == endId;
-        if (!low && text(rwyModel, row, RwyRhid) != endId)
+    for (int row = 0; row < rwyModel()->rowCount(); ++row) {
+        const bool low = text(rwyModel(), row, RwyRlid) == endId;
+        if (!low && text(rwyModel(), row, RwyRhid) != endId)
             continue;
-        setCell(rwyModel, row, low ? RwyRlla : RwyRhla, lat);
-        setCell(rwyModel, row, low ? RwyRllo : RwyRhlo, lon);
-        rwyMapper->toFirst();
+        setCell(rwyModel(), row, low ? RwyRlla : RwyRhla, lat);
+        setCell(rwyModel(), row, low ? RwyRllo : RwyRhlo, lon);
+        rwyMapper()->toFirst();
         return;
     }
 }
 
 void CAirport::moveApt(double lat, double lon)
 {
-    if (!finite(lat, lon) || aptModel->rowCount() == 0)
+    if (!finite(lat, lon) || aptModel()->rowCount() == 0)
         return;
-    setCell(aptModel, 0, AptAlat, lat);
-    setCell(aptModel, 0, AptAlon, lon);
-    aptMapper->toFirst();
+    setCell(aptModel(), 0, AptAlat, lat);
+    setCell(aptModel(), 0, AptAlon, lon);
+    aptMapper()->toFirst();
 }
 
 void CAirport::moveAirport(double dLon, double dLat)
 {
     if (!finite(dLon, dLat))
         return;
-    if (aptModel->rowCount() > 0) {
-        const int lat = aptModel->fieldIndex(QStringLiteral("alat"));
-        const int lon = aptModel->fieldIndex(QStringLiteral("alon"));
-        setCell(aptModel, 0, lat, number(aptModel, 0, lat) + dLat);
-        setCell(aptModel, 0, lon, number(aptModel, 0, lon) + dLon);
-        aptMapper->toFirst();
+    if (aptModel()->rowCount() > 0) {
+        const int lat = aptModel()->fieldIndex(QStringLiteral("alat"));
+        const int lon = aptModel()->fieldIndex(QStringLiteral("alon"));
+        setCell(aptModel(), 0, lat, number(aptModel(), 0, lat) + dLat);
+        setCell(aptModel(), 0, lon, number(aptModel(), 0, lon) + dLon);
+        aptMapper()->toFirst();
     }
     setLastApt();
 }
@@ -848,35 +859,35 @@ void CAirport::moveRunways(double dLon, double dLat)
 {
     if (!finite(dLon, dLat))
         return;
-    const int latColumns[] = {rwyModel->fieldIndex(QStringLiteral("rhla")),
-                              rwyModel->fieldIndex(QStringLiteral("rlla"))};
-    const int lonColumns[] = {rwyModel->fieldIndex(QStringLiteral("rhlo")),
-                              rwyModel->fieldIndex(QStringLiteral("rllo"))};
-    for (int row = 0; row < rwyModel->rowCount(); ++row) {
+    const int latColumns[] = {rwyModel()->fieldIndex(QStringLiteral("rhla")),
+                              rwyModel()->fieldIndex(QStringLiteral("rlla"))};
+    const int lonColumns[] = {rwyModel()->fieldIndex(QStringLiteral("rhlo")),
+                              rwyModel()->fieldIndex(QStringLiteral("rllo"))};
+    for (int row = 0; row < rwyModel()->rowCount(); ++row) {
         for (int column : latColumns)
-            setCell(rwyModel, row, column, number(rwyModel, row, column) + dLat);
+            setCell(rwyModel(), row, column, number(rwyModel(), row, column) + dLat);
         for (int column : lonColumns)
-            setCell(rwyModel, row, column, number(rwyModel, row, column) + dLon);
+            setCell(rwyModel(), row, column, number(rwyModel(), row, column) + dLon);
     }
-    rwyMapper->toFirst();
+    rwyMapper()->toFirst();
     refreshRwy();
 }
 
 void CAirport::updateIlsPositions()
 {
-    for (int ils = 0; ils < ilsModel->rowCount(); ++ils) {
-        const QString end = paddedRunwayEnd(text(ilsModel, ils, IlsIrwy));
-        for (int rwy = 0; rwy < rwyModel->rowCount(); ++rwy) {
-            if (end == text(rwyModel, rwy, RwyRhid)) {
-                setCell(ilsModel, ils, IlsIlat, number(rwyModel, rwy, RwyRlla));
-                setCell(ilsModel, ils, IlsIlon, number(rwyModel, rwy, RwyRllo));
-            } else if (end == text(rwyModel, rwy, RwyRlid)) {
-                setCell(ilsModel, ils, IlsIlat, number(rwyModel, rwy, RwyRhla));
-                setCell(ilsModel, ils, IlsIlon, number(rwyModel, rwy, RwyRhlo));
+    for (int ils = 0; ils < ilsModel()->rowCount(); ++ils) {
+        const QString end = paddedRunwayEnd(text(ilsModel(), ils, IlsIrwy));
+        for (int rwy = 0; rwy < rwyModel()->rowCount(); ++rwy) {
+            if (end == text(rwyModel(), rwy, RwyRhid)) {
+                setCell(ilsModel(), ils, IlsIlat, number(rwyModel(), rwy, RwyRlla));
+                setCell(ilsModel(), ils, IlsIlon, number(rwyModel(), rwy, RwyRllo));
+            } else if (end == text(rwyModel(), rwy, RwyRlid)) {
+                setCell(ilsModel(), ils, IlsIlat, number(rwyModel(), rwy, RwyRhla));
+                setCell(ilsModel(), ils, IlsIlon, number(rwyModel(), rwy, RwyRhlo));
             }
         }
     }
-    ilsMapper->toFirst();
+    ilsMapper()->toFirst();
     ilsDirty = true;
 }
 
@@ -925,11 +936,11 @@ QString CAirport::aptMarkerJs(double latDeg, double lonDeg, const QString& ident
 void CAirport::drawRwyMarkers()
 {
     QString js = QStringLiteral("clearMkrRwy();");
-    for (int row = 0; row < rwyModel->rowCount(); ++row) {
-        const QString high = latLngJs(number(rwyModel, row, RwyRhla), number(rwyModel, row, RwyRhlo));
-        const QString low = latLngJs(number(rwyModel, row, RwyRlla), number(rwyModel, row, RwyRllo));
-        js += QStringLiteral("addRWYMarker(%1,%2);").arg(high, jsString(text(rwyModel, row, RwyRhid)));
-        js += QStringLiteral("addRWYMarker(%1,%2)\n;").arg(low, jsString(text(rwyModel, row, RwyRlid)));
+    for (int row = 0; row < rwyModel()->rowCount(); ++row) {
+        const QString high = latLngJs(number(rwyModel(), row, RwyRhla), number(rwyModel(), row, RwyRhlo));
+        const QString low = latLngJs(number(rwyModel(), row, RwyRlla), number(rwyModel(), row, RwyRllo));
+        js += QStringLiteral("addRWYMarker(%1,%2);").arg(high, jsString(text(rwyModel(), row, RwyRhid)));
+        js += QStringLiteral("addRWYMarker(%1,%2)\n;").arg(low, jsString(text(rwyModel(), row, RwyRlid)));
     }
     emitJs(js);
 }
@@ -937,10 +948,10 @@ void CAirport::drawRwyMarkers()
 void CAirport::drawRwy()
 {
     QString js = QStringLiteral("clearRwy();");
-    for (int row = 0; row < rwyModel->rowCount(); ++row) {
+    for (int row = 0; row < rwyModel()->rowCount(); ++row) {
         js += QStringLiteral("drawRwy(%1,%2);")
-                  .arg(latLngJs(number(rwyModel, row, RwyRhla), number(rwyModel, row, RwyRhlo)),
-                       latLngJs(number(rwyModel, row, RwyRlla), number(rwyModel, row, RwyRllo)));
+                  .arg(latLngJs(number(rwyModel(), row, RwyRhla), number(rwyModel(), row, RwyRhlo)),
+                       latLngJs(number(rwyModel(), row, RwyRlla), number(rwyModel(), row, RwyRllo)));
     }
     emitJs(js);
     drawIls();
@@ -949,22 +960,22 @@ void CAirport::drawRwy()
 void CAirport::drawIls()
 {
     QString js = QStringLiteral("clearIls();");
-    for (int ils = 0; ils < ilsModel->rowCount(); ++ils) {
-        const QString end = paddedRunwayEnd(text(ilsModel, ils, IlsIrwy));
-        const QString name = jsString(text(ilsModel, ils, IlsName));
-        for (int rwy = 0; rwy < rwyModel->rowCount(); ++rwy) {
+    for (int ils = 0; ils < ilsModel()->rowCount(); ++ils) {
+        const QString end = paddedRunwayEnd(text(ilsModel(), ils, IlsIrwy));
+        const QString name = jsString(text(ilsModel(), ils, IlsName));
+        for (int rwy = 0; rwy < rwyModel()->rowCount(); ++rwy) {
             // The marker stands at the threshold the ILS serves.
             int lat, lon, heading;
-            if (end == text(rwyModel, rwy, RwyRlid)) {
+            if (end == text(rwyModel(), rwy, RwyRlid)) {
                 lat = RwyRlla, lon = RwyRllo, heading = RwyRlhd;
-            } else if (end == text(rwyModel, rwy, RwyRhid)) {
+            } else if (end == text(rwyModel(), rwy, RwyRhid)) {
                 lat = RwyRhla, lon = RwyRhlo, heading = RwyRhhd;
             } else {
                 continue;
             }
             js += QStringLiteral("addILSMarker(%1,%2, %3);\n")
-                      .arg(latLngJs(number(rwyModel, rwy, lat), number(rwyModel, rwy, lon)), name,
-                           QString::number(number(rwyModel, rwy, heading), 'g', 6));
+                      .arg(latLngJs(number(rwyModel(), rwy, lat), number(rwyModel(), rwy, lon)), name,
+                           QString::number(number(rwyModel(), rwy, heading), 'g', 6));
         }
     }
     emitJs(js);
@@ -999,10 +1010,10 @@ bool CAirport::exportAirport(int kind)
 
 bool CAirport::exportTXY()
 {
-    if (!aptModel || aptModel->rowCount() == 0)
+    if (!aptModel() || aptModel()->rowCount() == 0)
         return false;
-    const QString key = aptModel->data(aptModel->index(0, 1), Qt::EditRole).toString();
-    const QString ident = aptModel->data(aptModel->index(0, 3), Qt::EditRole).toString();
+    const QString key = aptModel()->data(aptModel()->index(0, 1), Qt::EditRole).toString();
+    const QString ident = aptModel()->data(aptModel()->index(0, 3), Qt::EditRole).toString();
     const QDate today = QDateTime::fromSecsSinceEpoch(clock()).date();
     return CTaxiExport(settings->connTXY, key, ident).write(settings->dirProject, today);
 }

@@ -18,9 +18,9 @@ class QSqlTableModel;
 // point of the 2D plan, the defaults of new records, runway headings, and the scripts that show the
 // airport on the 3D map page. It never touches a page: every script leaves through aEvaluateJS.
 //
-// One instance lives for the whole run. The main window calls createModels() once, on the GEN
-// connection, and binds the mappers' widgets itself. Every change stays in the models' caches until
-// one of the submits writes it.
+// One instance lives for the whole run. The main window has createModels() called once, on the GEN
+// connection, when a model is first asked for, and binds the mappers' widgets itself. Every change stays in
+// the models' caches until one of the submits writes it.
 class CAirport : public QObject, public QGraphicsItem
 {
     Q_OBJECT
@@ -111,14 +111,59 @@ public:
     bool comDirty = false;
     bool rwyDirty = false;
     bool ilsDirty = false;
-    QSqlRelationalTableModel* aptModel = nullptr;
-    QSqlTableModel* rwyModel = nullptr;
-    QSqlRelationalTableModel* comModel = nullptr;
-    QSqlTableModel* ilsModel = nullptr;
-    QDataWidgetMapper* aptMapper = nullptr;
-    QDataWidgetMapper* comMapper = nullptr;
-    QDataWidgetMapper* rwyMapper = nullptr;
-    QDataWidgetMapper* ilsMapper = nullptr;
+
+    // The four models and their mappers. The main window has them made the first time one is
+    // asked for, through `makeModels`, which runs once: the first window shows no airport form.
+    // Until then, and without a window, each is what createModels made, or null.
+    QSqlRelationalTableModel* aptModel() const
+    {
+        prepareModels();
+        return m_aptModel;
+    }
+    QSqlTableModel* rwyModel() const
+    {
+        prepareModels();
+        return m_rwyModel;
+    }
+    QSqlRelationalTableModel* comModel() const
+    {
+        prepareModels();
+        return m_comModel;
+    }
+    QSqlTableModel* ilsModel() const
+    {
+        prepareModels();
+        return m_ilsModel;
+    }
+    QDataWidgetMapper* aptMapper() const
+    {
+        prepareModels();
+        return m_aptMapper;
+    }
+    QDataWidgetMapper* comMapper() const
+    {
+        prepareModels();
+        return m_comMapper;
+    }
+    QDataWidgetMapper* rwyMapper() const
+    {
+        prepareModels();
+        return m_rwyMapper;
+    }
+    QDataWidgetMapper* ilsMapper() const
+    {
+        prepareModels();
+        return m_ilsMapper;
+    }
+    // Whether the models exist, without having them made.
+    bool hasModels() const { return m_aptModel != nullptr; }
+    // Has the models made now if they are not yet.
+    void prepareModels() const
+    {
+        if (!m_aptModel && makeModels)
+            runMakeModels();
+    }
+    std::function<void()> makeModels;
 
     // Seconds since 1970 UTC, the source of the record keys; tests put a fixed clock here.
     std::function<qint64()> clock;
@@ -128,6 +173,17 @@ signals:
 
 private:
     enum KeyForm { KeyNumber, KeyHex };
+
+    void runMakeModels() const;
+
+    QSqlRelationalTableModel* m_aptModel = nullptr;
+    QSqlTableModel* m_rwyModel = nullptr;
+    QSqlRelationalTableModel* m_comModel = nullptr;
+    QSqlTableModel* m_ilsModel = nullptr;
+    QDataWidgetMapper* m_aptMapper = nullptr;
+    QDataWidgetMapper* m_comMapper = nullptr;
+    QDataWidgetMapper* m_rwyMapper = nullptr;
+    QDataWidgetMapper* m_ilsMapper = nullptr;
 
     bool submitModel(QSqlTableModel* model, QDataWidgetMapper* mapper, bool& dirty);
     bool writeInTransaction(QSqlTableModel* model);

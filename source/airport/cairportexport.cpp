@@ -149,8 +149,9 @@ bool CAirportExport::write(int kind, const QDir& projectDir, const QDate& date)
 {
     m_fileName.clear();
     const QString kindLabel = label(kind);
-    QSqlRelationalTableModel* apt = m_airport.aptModel;
-    if (kindLabel.isEmpty() || !apt || !m_airport.comModel || !m_airport.rwyModel || !m_airport.ilsModel) {
+    QSqlRelationalTableModel* apt = m_airport.aptModel();
+    if (kindLabel.isEmpty() || !apt || !m_airport.comModel() || !m_airport.rwyModel() ||
+        !m_airport.ilsModel()) {
         qWarning() << "CAirportExport: nothing to export, kind" << kind;
         return false;
     }
@@ -206,18 +207,18 @@ bool CAirportExport::buildText(int kind, const QString& key, QString* text) cons
         int typeColumn = -1;
         int ckeyColumn = -1;
         if (table == QLatin1String("APT")) {
-            model = relational = m_airport.aptModel;
+            model = relational = m_airport.aptModel();
             typeColumn = t.columnIndex(QStringLiteral("atyp"));
             typeSql = QStringLiteral("SELECT DISTINCT atyp FROM APT WHERE ukey = ?");
         } else if (table == QLatin1String("COM")) {
-            model = relational = m_airport.comModel;
+            model = relational = m_airport.comModel();
             typeColumn = t.columnIndex(QStringLiteral("ctyp"));
             ckeyColumn = t.columnIndex(QStringLiteral("ckey"));
             typeSql = QStringLiteral("SELECT DISTINCT ctyp FROM COM WHERE capt = ? AND ckey = ?");
         } else if (table == QLatin1String("RWY")) {
-            model = m_airport.rwyModel;
+            model = m_airport.rwyModel();
         } else {
-            model = m_airport.ilsModel;
+            model = m_airport.ilsModel();
         }
 
         // The model's columns are those of the table as stored; each exchange column is found there

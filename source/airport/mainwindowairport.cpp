@@ -69,7 +69,7 @@ void MainWindow::setupAirportForms()
     airport->createModels(this);
     const QSqlDatabase gen = QSqlDatabase::database(settings->connGEN);
 
-    if (QSqlTableModel* types = airport->aptModel->relationModel(AptAtyp)) {
+    if (QSqlTableModel* types = airport->aptModel()->relationModel(AptAtyp)) {
         ui->leApt_atyp->setModel(types);
         ui->leApt_atyp->setModelColumn(types->fieldIndex(QStringLiteral("name")));
     }
@@ -79,48 +79,48 @@ void MainWindow::setupAirportForms()
     while (aptCountryModel->canFetchMore())
         aptCountryModel->fetchMore();
     ui->leApt_ctry->setModel(aptCountryModel);
-    addMappings(airport->aptMapper, {{ui->leApt_ukey, AptUkey},
-                                     {ui->leApt_iden, AptIden},
-                                     {ui->leApt_name, AptName},
-                                     {ui->leApt_ctry, AptCtry},
-                                     {ui->leApt_atyp, AptAtyp},
-                                     {ui->leApt_alat, AptAlat},
-                                     {ui->leApt_alon, AptAlon},
-                                     {ui->leApt_aele, AptAele},
-                                     {ui->leApt_amag, AptAmag}});
+    addMappings(airport->aptMapper(), {{ui->leApt_ukey, AptUkey},
+                                       {ui->leApt_iden, AptIden},
+                                       {ui->leApt_name, AptName},
+                                       {ui->leApt_ctry, AptCtry},
+                                       {ui->leApt_atyp, AptAtyp},
+                                       {ui->leApt_alat, AptAlat},
+                                       {ui->leApt_alon, AptAlon},
+                                       {ui->leApt_aele, AptAele},
+                                       {ui->leApt_amag, AptAmag}});
 
-    if (QSqlTableModel* types = airport->comModel->relationModel(ComCtyp)) {
+    if (QSqlTableModel* types = airport->comModel()->relationModel(ComCtyp)) {
         ui->leCom_ctyp->setModel(types);
         ui->leCom_ctyp->setModelColumn(types->fieldIndex(QStringLiteral("name")));
     }
-    addMappings(airport->comMapper,
+    addMappings(airport->comMapper(),
                 {{ui->leCom_cnam, ComCnam}, {ui->leCom_ctyp, ComCtyp}, {ui->leCom_frq1, ComFrq1}});
-    ui->cbCOMList->setModel(airport->comModel);
+    ui->cbCOMList->setModel(airport->comModel());
     ui->cbCOMList->setModelColumn(ComCnam);
 
-    addMappings(airport->rwyMapper, {{ui->leRwy_rlen, RwyRlen},
-                                     {ui->leRwy_rwid, RwyRwid},
-                                     {ui->leRwy_rhid, RwyRhid},
-                                     {ui->leRwy_rhla, RwyRhla},
-                                     {ui->leRwy_rhlo, RwyRhlo},
-                                     {ui->leRwy_rhht, RwyRhht},
-                                     {ui->leRwy_rhhd, RwyRhhd},
-                                     {ui->leRwy_rhmh, RwyRhmh},
-                                     {ui->leRwy_rlid, RwyRlid},
-                                     {ui->leRwy_rlla, RwyRlla},
-                                     {ui->leRwy_rllo, RwyRllo},
-                                     {ui->leRwy_rlht, RwyRlht},
-                                     {ui->leRwy_rlhd, RwyRlhd},
-                                     {ui->leRwy_rlmh, RwyRlmh}});
-    ui->cbRwyList->setModel(airport->rwyModel);
+    addMappings(airport->rwyMapper(), {{ui->leRwy_rlen, RwyRlen},
+                                       {ui->leRwy_rwid, RwyRwid},
+                                       {ui->leRwy_rhid, RwyRhid},
+                                       {ui->leRwy_rhla, RwyRhla},
+                                       {ui->leRwy_rhlo, RwyRhlo},
+                                       {ui->leRwy_rhht, RwyRhht},
+                                       {ui->leRwy_rhhd, RwyRhhd},
+                                       {ui->leRwy_rhmh, RwyRhmh},
+                                       {ui->leRwy_rlid, RwyRlid},
+                                       {ui->leRwy_rlla, RwyRlla},
+                                       {ui->leRwy_rllo, RwyRllo},
+                                       {ui->leRwy_rlht, RwyRlht},
+                                       {ui->leRwy_rlhd, RwyRlhd},
+                                       {ui->leRwy_rlmh, RwyRlmh}});
+    ui->cbRwyList->setModel(airport->rwyModel());
     ui->cbRwyList->setModelColumn(RwyRlid);
 
-    addMappings(airport->ilsMapper, {{ui->leIls_irwy, IlsIrwy},
-                                     {ui->leIls_iils, IlsIils},
-                                     {ui->leIls_name, IlsName},
-                                     {ui->leIls_ialt, IlsIalt},
-                                     {ui->leIls_freq, IlsFreq}});
-    ui->cbILSList->setModel(airport->ilsModel);
+    addMappings(airport->ilsMapper(), {{ui->leIls_irwy, IlsIrwy},
+                                       {ui->leIls_iils, IlsIils},
+                                       {ui->leIls_name, IlsName},
+                                       {ui->leIls_ialt, IlsIalt},
+                                       {ui->leIls_freq, IlsFreq}});
+    ui->cbILSList->setModel(airport->ilsModel());
     ui->cbILSList->setModelColumn(IlsIils);
 
     // A press on the text of a spin box reaches its line edit, not the box the constructor
@@ -180,8 +180,8 @@ void MainWindow::commitFocusedField()
     // A field hands its value to the model when it loses the focus. A submit from a button's
     // shortcut leaves the focus where it is, so the field still being edited is committed here, or
     // its value would be left out.
-    QDataWidgetMapper* const mappers[] = {airport->aptMapper, airport->comMapper, airport->rwyMapper,
-                                          airport->ilsMapper};
+    QDataWidgetMapper* const mappers[] = {airport->aptMapper(), airport->comMapper(), airport->rwyMapper(),
+                                          airport->ilsMapper()};
     for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget()) {
         for (QDataWidgetMapper* mapper : mappers) {
             const int column = mapper->mappedSection(w);
@@ -200,13 +200,13 @@ void MainWindow::showFirstRecords()
     // A model that was selected again has left its mapper without a row: later edits would go
     // nowhere. Moving the forms changes no record, so it marks nothing.
     fillingForms = true;
-    airport->aptMapper->toFirst();
-    airport->comMapper->toFirst();
-    airport->rwyMapper->toFirst();
-    airport->ilsMapper->toFirst();
-    ui->cbCOMList->setCurrentIndex(airport->comMapper->currentIndex());
-    ui->cbRwyList->setCurrentIndex(airport->rwyMapper->currentIndex());
-    ui->cbILSList->setCurrentIndex(airport->ilsMapper->currentIndex());
+    airport->aptMapper()->toFirst();
+    airport->comMapper()->toFirst();
+    airport->rwyMapper()->toFirst();
+    airport->ilsMapper()->toFirst();
+    ui->cbCOMList->setCurrentIndex(airport->comMapper()->currentIndex());
+    ui->cbRwyList->setCurrentIndex(airport->rwyMapper()->currentIndex());
+    ui->cbILSList->setCurrentIndex(airport->ilsMapper()->currentIndex());
     fillingForms = false;
 }
 
@@ -214,9 +214,9 @@ void MainWindow::enableRecordFrames(bool newAirport)
 {
     for (QWidget* frame : {ui->frameApt, ui->frameCom, ui->frameRunway, ui->frameIls, ui->frameApt2})
         frame->setEnabled(true);
-    ui->frameCom2->setEnabled(!newAirport && airport->comModel->rowCount() > 0);
-    ui->frameRunway2->setEnabled(newAirport || airport->rwyModel->rowCount() > 0);
-    ui->frameIls2->setEnabled(!newAirport && airport->ilsModel->rowCount() > 0);
+    ui->frameCom2->setEnabled(!newAirport && airport->comModel()->rowCount() > 0);
+    ui->frameRunway2->setEnabled(newAirport || airport->rwyModel()->rowCount() > 0);
+    ui->frameIls2->setEnabled(!newAirport && airport->ilsModel()->rowCount() > 0);
 }
 
 // ---- Submit, revert, delete ----
@@ -299,8 +299,8 @@ void MainWindow::on_btnAptRevert_clicked()
 {
     if (!airport->aptDirty)
         return;
-    revertShownRow(airport->aptModel, airport->aptMapper);
-    airport->aptDirty = airport->aptModel->isDirty();
+    revertShownRow(airport->aptModel(), airport->aptMapper());
+    airport->aptDirty = airport->aptModel()->isDirty();
     updateSubmitStyles();
 }
 
@@ -308,9 +308,9 @@ void MainWindow::on_btnComRevert_clicked()
 {
     if (!airport->comDirty)
         return;
-    revertShownRow(airport->comModel, airport->comMapper);
-    ui->cbCOMList->setCurrentIndex(airport->comMapper->currentIndex());
-    airport->comDirty = airport->comModel->isDirty();
+    revertShownRow(airport->comModel(), airport->comMapper());
+    ui->cbCOMList->setCurrentIndex(airport->comMapper()->currentIndex());
+    airport->comDirty = airport->comModel()->isDirty();
     updateSubmitStyles();
 }
 
@@ -318,10 +318,10 @@ void MainWindow::on_btnRwyRevert_clicked()
 {
     if (!airport->rwyDirty)
         return;
-    revertShownRow(airport->rwyModel, airport->rwyMapper);
-    ui->cbRwyList->setCurrentIndex(airport->rwyMapper->currentIndex());
+    revertShownRow(airport->rwyModel(), airport->rwyMapper());
+    ui->cbRwyList->setCurrentIndex(airport->rwyMapper()->currentIndex());
     airport->refreshRwy();
-    airport->rwyDirty = airport->rwyModel->isDirty();
+    airport->rwyDirty = airport->rwyModel()->isDirty();
     updateSubmitStyles();
 }
 
@@ -329,9 +329,9 @@ void MainWindow::on_btnIlsRevert_clicked()
 {
     if (!airport->ilsDirty)
         return;
-    revertShownRow(airport->ilsModel, airport->ilsMapper);
-    ui->cbILSList->setCurrentIndex(airport->ilsMapper->currentIndex());
-    airport->ilsDirty = airport->ilsModel->isDirty();
+    revertShownRow(airport->ilsModel(), airport->ilsMapper());
+    ui->cbILSList->setCurrentIndex(airport->ilsMapper()->currentIndex());
+    airport->ilsDirty = airport->ilsModel()->isDirty();
     updateSubmitStyles();
 }
 
@@ -343,22 +343,22 @@ bool MainWindow::removeShownRecord(int table, const QString& question)
     bool* dirty = nullptr;
     switch (table) {
     case TableCom:
-        model = airport->comModel, mapper = airport->comMapper, submit = &CAirport::submitCom;
+        model = airport->comModel(), mapper = airport->comMapper(), submit = &CAirport::submitCom;
         dirty = &airport->comDirty;
         break;
     case TableRwy:
-        model = airport->rwyModel, mapper = airport->rwyMapper, submit = &CAirport::submitRwy;
+        model = airport->rwyModel(), mapper = airport->rwyMapper(), submit = &CAirport::submitRwy;
         dirty = &airport->rwyDirty;
         break;
     default:
-        model = airport->ilsModel, mapper = airport->ilsMapper, submit = &CAirport::submitIls;
+        model = airport->ilsModel(), mapper = airport->ilsMapper(), submit = &CAirport::submitIls;
         dirty = &airport->ilsDirty;
         break;
     }
     const int row = mapper->currentIndex();
     if (model->rowCount() == 0 || row < 0)
         return false;
-    const QString ident = cell(airport->aptModel, 0, AptIden).toString();
+    const QString ident = cell(airport->aptModel(), 0, AptIden).toString();
     if (CUserPrompt::warning(this, QStringLiteral("Attention"), question.arg(ident),
                              QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return false;
@@ -375,10 +375,10 @@ void MainWindow::on_btnComDel_clicked()
     if (!removeShownRecord(TableCom, tr("Vous allez supprimer une fréquence COM de l'aéroport %1.\n"
                                         "L'opération est irréversible.\nVoulez vous continuer ?")))
         return;
-    if (airport->comModel->rowCount() == 0) {
+    if (airport->comModel()->rowCount() == 0) {
         // The emptied fields are no change of the user's.
         fillingForms = true;
-        airport->comMapper->revert();
+        airport->comMapper()->revert();
         fillingForms = false;
         ui->frameCom2->setEnabled(false);
     }
@@ -391,7 +391,7 @@ void MainWindow::on_btnRwyDel_clicked()
                            tr("Vous allez supprimer une piste l'aéroport %1.\n Voulez vous continuer ?")))
         return;
     airport->refreshRwy();
-    if (airport->rwyModel->rowCount() == 0)
+    if (airport->rwyModel()->rowCount() == 0)
         ui->frameRunway2->setEnabled(false);
     updateSubmitStyles();
 }
@@ -402,10 +402,10 @@ void MainWindow::on_btnIlsDel_clicked()
                            tr("Vous allez supprimer un ILS de l'aéroport %1.\n Voulez vous continuer ?")))
         return;
     airport->drawIls();
-    if (airport->ilsModel->rowCount() == 0) {
+    if (airport->ilsModel()->rowCount() == 0) {
         // The emptied fields are no change of the user's.
         fillingForms = true;
-        airport->ilsMapper->revert();
+        airport->ilsMapper()->revert();
         fillingForms = false;
         ui->frameIls2->setEnabled(false);
     }
@@ -416,58 +416,58 @@ void MainWindow::on_btnIlsDel_clicked()
 
 void MainWindow::on_cbCOMList_currentIndexChanged(int index)
 {
-    if (airport && airport->comMapper)
-        airport->comMapper->setCurrentIndex(index);
+    if (airport && airport->comMapper())
+        airport->comMapper()->setCurrentIndex(index);
 }
 
 void MainWindow::on_cbRwyList_currentIndexChanged(int index)
 {
-    if (airport && airport->rwyMapper)
-        airport->rwyMapper->setCurrentIndex(index);
+    if (airport && airport->rwyMapper())
+        airport->rwyMapper()->setCurrentIndex(index);
 }
 
 void MainWindow::on_cbILSList_currentIndexChanged(int index)
 {
-    if (airport && airport->ilsMapper)
-        airport->ilsMapper->setCurrentIndex(index);
+    if (airport && airport->ilsMapper())
+        airport->ilsMapper()->setCurrentIndex(index);
 }
 
 void MainWindow::on_btnComPrev_clicked()
 {
     navigating = true;
-    airport->comMapper->toPrevious();
-    ui->cbCOMList->setCurrentIndex(airport->comMapper->currentIndex());
+    airport->comMapper()->toPrevious();
+    ui->cbCOMList->setCurrentIndex(airport->comMapper()->currentIndex());
 }
 
 void MainWindow::on_btnComNext_clicked()
 {
     navigating = true;
-    airport->comMapper->toNext();
-    ui->cbCOMList->setCurrentIndex(airport->comMapper->currentIndex());
+    airport->comMapper()->toNext();
+    ui->cbCOMList->setCurrentIndex(airport->comMapper()->currentIndex());
 }
 
 void MainWindow::on_btnRwyPrev_clicked()
 {
-    airport->rwyMapper->toPrevious();
-    ui->cbRwyList->setCurrentIndex(airport->rwyMapper->currentIndex());
+    airport->rwyMapper()->toPrevious();
+    ui->cbRwyList->setCurrentIndex(airport->rwyMapper()->currentIndex());
 }
 
 void MainWindow::on_btnRwyNext_clicked()
 {
-    airport->rwyMapper->toNext();
-    ui->cbRwyList->setCurrentIndex(airport->rwyMapper->currentIndex());
+    airport->rwyMapper()->toNext();
+    ui->cbRwyList->setCurrentIndex(airport->rwyMapper()->currentIndex());
 }
 
 void MainWindow::on_btnIlsPrev_clicked()
 {
-    airport->ilsMapper->toPrevious();
-    ui->cbILSList->setCurrentIndex(airport->ilsMapper->currentIndex());
+    airport->ilsMapper()->toPrevious();
+    ui->cbILSList->setCurrentIndex(airport->ilsMapper()->currentIndex());
 }
 
 void MainWindow::on_btnIlsNext_clicked()
 {
-    airport->ilsMapper->toNext();
-    ui->cbILSList->setCurrentIndex(airport->ilsMapper->currentIndex());
+    airport->ilsMapper()->toNext();
+    ui->cbILSList->setCurrentIndex(airport->ilsMapper()->currentIndex());
 }
 
 // ---- New records ----
@@ -475,7 +475,7 @@ void MainWindow::on_btnIlsNext_clicked()
 void MainWindow::on_btnComAdd_clicked()
 {
     airport->newCom();
-    ui->cbCOMList->setCurrentIndex(airport->comMapper->currentIndex());
+    ui->cbCOMList->setCurrentIndex(airport->comMapper()->currentIndex());
     ui->frameCom2->setEnabled(true);
     airport->comDirty = true;
     updateSubmitStyles();
@@ -484,7 +484,7 @@ void MainWindow::on_btnComAdd_clicked()
 void MainWindow::on_btnRwyAdd_clicked()
 {
     airport->newRwy();
-    ui->cbRwyList->setCurrentIndex(airport->rwyMapper->currentIndex());
+    ui->cbRwyList->setCurrentIndex(airport->rwyMapper()->currentIndex());
     ui->frameRunway2->setEnabled(true);
     airport->editable = true;
     airport->rwyDirty = true;
@@ -495,10 +495,10 @@ void MainWindow::on_btnRwyAdd_clicked()
 void MainWindow::addIls(bool highEnd)
 {
     // An ILS belongs to the runway shown in the runway form.
-    if (airport->rwyMapper->currentIndex() < 0)
+    if (airport->rwyMapper()->currentIndex() < 0)
         return;
     const QString end = highEnd ? airport->newIlsHi() : airport->newIlsLo();
-    ui->cbILSList->setCurrentIndex(airport->ilsMapper->currentIndex());
+    ui->cbILSList->setCurrentIndex(airport->ilsMapper()->currentIndex());
     ui->frameIls2->setEnabled(true);
     airport->drawIls();
     CUserPrompt::information(this, QString(), tr("Un ILS a été ajouté à la piste %1").arg(end));
@@ -554,19 +554,19 @@ void MainWindow::on_leApt_amag_valueChanged(double)
 
 void MainWindow::on_leApt_alat_valueChanged(double)
 {
-    if (!airport || !airport->comMapper || fillingForms)
+    if (!airport || !airport->comMapper() || fillingForms)
         return;
     airport->updateComPositions();
-    ui->cbCOMList->setCurrentIndex(airport->comMapper->currentIndex());
+    ui->cbCOMList->setCurrentIndex(airport->comMapper()->currentIndex());
     markAptDirty();
 }
 
 void MainWindow::on_leApt_alon_valueChanged(double)
 {
-    if (!airport || !airport->comMapper || fillingForms)
+    if (!airport || !airport->comMapper() || fillingForms)
         return;
     airport->updateComPositions();
-    ui->cbCOMList->setCurrentIndex(airport->comMapper->currentIndex());
+    ui->cbCOMList->setCurrentIndex(airport->comMapper()->currentIndex());
     markAptDirty();
 }
 
@@ -664,13 +664,13 @@ void MainWindow::on_leIls_freq_valueChanged(double)
 
 bool MainWindow::hasUnsavedAirportEdits() const
 {
-    if (!airport || !airport->aptModel)
+    if (!airport || !airport->hasModels())
         return false;
     // A position dragged on the map goes into a model's cache without a flag; it is an edit all the
     // same.
     return airport->aptDirty || airport->comDirty || airport->rwyDirty || airport->ilsDirty ||
-           airport->aptModel->isDirty() || airport->comModel->isDirty() || airport->rwyModel->isDirty() ||
-           airport->ilsModel->isDirty();
+           airport->aptModel()->isDirty() || airport->comModel()->isDirty() ||
+           airport->rwyModel()->isDirty() || airport->ilsModel()->isDirty();
 }
 
 bool MainWindow::confirmCloseAirport()
@@ -753,8 +753,8 @@ void MainWindow::sShowAptProperties(QString name)
     ui->toolBox->setCurrentIndex(2);
     enableRecordFrames(false);
 
-    const double latD = cell(airport->aptModel, 0, AptAlat).toDouble() / 3600.0;
-    const double lonD = cell(airport->aptModel, 0, AptAlon).toDouble() / 3600.0;
+    const double latD = cell(airport->aptModel(), 0, AptAlat).toDouble() / 3600.0;
+    const double lonD = cell(airport->aptModel(), 0, AptAlon).toDouble() / 3600.0;
     centerGoogleMap(latD, lonD, MapType::Map2D);
     centerGoogleMap(latD, lonD, MapType::Map3D);
     // The 2D page keeps the zoom init2DView paired with the plan's scale; another zoom there would
@@ -829,7 +829,7 @@ void MainWindow::sMapNewApt(double latD, double lonD)
     airport->setEditable(true);
     airport->refreshRwy();
     enableRecordFrames(true);
-    ui->cbRwyList->setCurrentIndex(airport->rwyMapper->currentIndex());
+    ui->cbRwyList->setCurrentIndex(airport->rwyMapper()->currentIndex());
     ui->toolBox->setCurrentIndex(0);
     // The new airport has no frequency or ILS yet; only its airport and runway rows wait.
     airport->clearDirty();
@@ -882,7 +882,7 @@ void MainWindow::on_btnAptDel_clicked()
 
 bool MainWindow::editPositionOnPress(QObject* watched, QEvent* event)
 {
-    if (event->type() != QEvent::MouseButtonPress || !airport || !airport->aptMapper)
+    if (event->type() != QEvent::MouseButtonPress || !airport || !airport->aptMapper())
         return false;
     QObject* pressed = watched;
     if (qobject_cast<QLineEdit*>(watched))
@@ -895,9 +895,9 @@ bool MainWindow::editPositionOnPress(QObject* watched, QEvent* event)
         QDataWidgetMapper* mapper;
         bool runway;
     };
-    const Pair pairs[] = {{ui->leApt_alat, ui->leApt_alon, airport->aptMapper, false},
-                          {ui->leRwy_rhla, ui->leRwy_rhlo, airport->rwyMapper, true},
-                          {ui->leRwy_rlla, ui->leRwy_rllo, airport->rwyMapper, true}};
+    const Pair pairs[] = {{ui->leApt_alat, ui->leApt_alon, airport->aptMapper(), false},
+                          {ui->leRwy_rhla, ui->leRwy_rhlo, airport->rwyMapper(), true},
+                          {ui->leRwy_rlla, ui->leRwy_rllo, airport->rwyMapper(), true}};
     const Pair* pair = nullptr;
     for (const Pair& p : pairs) {
         if (pressed == p.lat || pressed == p.lon)
@@ -926,7 +926,7 @@ bool MainWindow::editPositionOnPress(QObject* watched, QEvent* event)
         airport->rwyDirty = true;
         updateSubmitStyles();
         airport->updateIlsPositions();
-        ui->cbILSList->setCurrentIndex(airport->ilsMapper->currentIndex());
+        ui->cbILSList->setCurrentIndex(airport->ilsMapper()->currentIndex());
         airport->drawIls();
         return true;
     }
@@ -936,6 +936,6 @@ bool MainWindow::editPositionOnPress(QObject* watched, QEvent* event)
     airport->aptDirty = true;
     updateSubmitStyles();
     airport->updateComPositions();
-    ui->cbCOMList->setCurrentIndex(airport->comMapper->currentIndex());
+    ui->cbCOMList->setCurrentIndex(airport->comMapper()->currentIndex());
     return true;
 }

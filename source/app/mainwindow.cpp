@@ -153,7 +153,11 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     qDebug() << "Start ended";
 
     airport = new CAirport(taxiScene);
-    setupAirportForms();
+    // The first window shows no airport form: the models and the forms' bindings wait until a
+    // model is first asked for. The type lookups are made right in the database at every start.
+    CAirport::rebuildLookupTables(QSqlDatabase::database(settings->connGEN));
+    airport->makeModels = [this] { setupAirportForms(); };
+    ui->pageAirport->installEventFilter(this);
     scenery3D = nullptr;
     navigating = false;
 
@@ -201,6 +205,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
 
 MainWindow::~MainWindow()
 {
+    // Nothing that runs from here on may have the airport's forms made.
+    airport->makeModels = nullptr;
     double latD = 0;
     double lonD = 0;
     if (read3DCenter(&latD, &lonD)) {
@@ -258,6 +264,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == ui->swProperties && event->type() == QEvent::Show)
         settings->preparePlanPanels();
+    if (watched == ui->pageAirport && event->type() == QEvent::Show && airport)
+        airport->prepareModels();
     if (editPositionOnPress(watched, event))
         return true;
     return QMainWindow::eventFilter(watched, event);
@@ -442,13 +450,13 @@ void MainWindow::sRwyDrag(QString name, double latD, double lonD)
 
 void MainWindow::sRwyDragEnd(QString name)
 {
-    if (!airport || !airport->rwyMapper)
+    if (!airport || !airport->rwyMapper())
         return;
     airport->updateQFU(name);
     // The renumbering moved the runway and ILS forms to their first rows; the lists follow them,
     // and the submit buttons show what now waits to be saved.
-    ui->cbRwyList->setCurrentIndex(airport->rwyMapper->currentIndex());
-    ui->cbILSList->setCurrentIndex(airport->ilsMapper->currentIndex());
+    ui->cbRwyList->setCurrentIndex(airport->rwyMapper()->currentIndex());
+    ui->cbILSList->setCurrentIndex(airport->ilsMapper()->currentIndex());
     updateSubmitStyles();
 }
 

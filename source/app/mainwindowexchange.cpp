@@ -32,13 +32,13 @@ void MainWindow::importCsvFile()
     // the user's.
     fillingForms = true;
     airport->reselectUnchanged();
-    ui->cbCOMList->setCurrentIndex(airport->comMapper->currentIndex());
-    ui->cbRwyList->setCurrentIndex(airport->rwyMapper->currentIndex());
-    ui->cbILSList->setCurrentIndex(airport->ilsMapper->currentIndex());
+    ui->cbCOMList->setCurrentIndex(airport->comMapper()->currentIndex());
+    ui->cbRwyList->setCurrentIndex(airport->rwyMapper()->currentIndex());
+    ui->cbILSList->setCurrentIndex(airport->ilsMapper()->currentIndex());
     fillingForms = false;
-    ui->frameCom2->setEnabled(airport->comModel->rowCount() > 0);
-    ui->frameRunway2->setEnabled(airport->rwyModel->rowCount() > 0);
-    ui->frameIls2->setEnabled(airport->ilsModel->rowCount() > 0);
+    ui->frameCom2->setEnabled(airport->comModel()->rowCount() > 0);
+    ui->frameRunway2->setEnabled(airport->rwyModel()->rowCount() > 0);
+    ui->frameIls2->setEnabled(airport->ilsModel()->rowCount() > 0);
     airport->refreshRwy();
     updateSubmitStyles();
 }

@@ -474,17 +474,17 @@ void MainWindow::on_btnAcceptTranslate_clicked()
         showSceneSaveError();
     if (airport) {
         // A model whose rows did not reach the database keeps its mark.
-        if (airport->aptModel) {
-            if (airport->aptModel->submitAll())
+        if (airport->hasModels()) {
+            if (airport->aptModel()->submitAll())
                 airport->aptDirty = false;
             else
-                SqlMgr::showQueryError(airport->aptModel->tableName(), airport->aptModel->lastError());
+                SqlMgr::showQueryError(airport->aptModel()->tableName(), airport->aptModel()->lastError());
         }
-        if (airport->rwyModel) {
-            if (airport->rwyModel->submitAll())
+        if (airport->hasModels()) {
+            if (airport->rwyModel()->submitAll())
                 airport->rwyDirty = false;
             else
-                SqlMgr::showQueryError(airport->rwyModel->tableName(), airport->rwyModel->lastError());
+                SqlMgr::showQueryError(airport->rwyModel()->tableName(), airport->rwyModel()->lastError());
         }
     }
     updateSubmitStyles();
@@ -500,10 +500,10 @@ void MainWindow::on_btnResetTranslate_clicked()
     if (scenery3D)
         scenery3D->revertScenery();
     if (airport) {
-        if (airport->aptModel)
-            airport->aptModel->revertAll();
-        if (airport->rwyModel)
-            airport->rwyModel->revertAll();
+        if (airport->hasModels()) {
+            airport->aptModel()->revertAll();
+            airport->rwyModel()->revertAll();
+        }
         airport->aptDirty = false;
         airport->rwyDirty = false;
     }

@@ -69,7 +69,7 @@ public:
     QString name;
     CNode* first = nullptr;
     CNode* last = nullptr;
-    int rwyRow = -1; // runways only: the row of the record in CAirport::rwyModel
+    int rwyRow = -1; // runways only: the row of the record in CAirport::rwyModel()
 
     double width = 0;
     double sideLineWidth = 0;

@@ -353,7 +353,7 @@ QPointF shownEndPosition(const CNode* end)
 
 bool MainWindow::storeRunwayEnd(int row, bool highEnd, const QPointF& lonLat)
 {
-    QSqlTableModel* rwy = airport->rwyModel;
+    QSqlTableModel* rwy = airport->rwyModel();
     const int latColumn = highEnd ? 14 : 43;
     const int lonColumn = highEnd ? 15 : 44;
     const QModelIndex latIndex = rwy->index(row, latColumn);
@@ -373,7 +373,7 @@ bool MainWindow::storeRunwayEnd(int row, bool highEnd, const QPointF& lonLat)
 
 void MainWindow::storeRunwayEnds(const CRunway* runway, const CNode* end)
 {
-    QSqlTableModel* rwy = airport ? airport->rwyModel : nullptr;
+    QSqlTableModel* rwy = airport ? airport->rwyModel() : nullptr;
     if (!rwy || !runway || runway->rwyRow < 0 || runway->rwyRow >= rwy->rowCount())
         return;
     bool written = false;
@@ -385,8 +385,8 @@ void MainWindow::storeRunwayEnds(const CRunway* runway, const CNode* end)
         return;
     // The runway form shows its first record again; filling it is no edit of the user's.
     fillingForms = true;
-    airport->rwyMapper->toFirst();
-    ui->cbRwyList->setCurrentIndex(airport->rwyMapper->currentIndex());
+    airport->rwyMapper()->toFirst();
+    ui->cbRwyList->setCurrentIndex(airport->rwyMapper()->currentIndex());
     fillingForms = false;
     airport->rwyDirty = true;
     updateSubmitStyles();
@@ -435,7 +435,7 @@ void MainWindow::sViewProperties(QGraphicsItem* item)
 
 void MainWindow::on_btnDelTaxi_clicked()
 {
-    QSqlRelationalTableModel* apt = airport ? airport->aptModel : nullptr;
+    QSqlRelationalTableModel* apt = airport ? airport->aptModel() : nullptr;
     const QString iden =
         apt && apt->rowCount() > 0 ? apt->data(apt->index(0, 3), Qt::EditRole).toString() : QString();
     const QMessageBox::StandardButton answer = CUserPrompt::question(
@@ -450,7 +450,7 @@ void MainWindow::on_btnDelTaxi_clicked()
 
 void MainWindow::on_btnUpdateTXI_clicked()
 {
-    QSqlRelationalTableModel* apt = airport ? airport->aptModel : nullptr;
+    QSqlRelationalTableModel* apt = airport ? airport->aptModel() : nullptr;
     if (!apt || apt->rowCount() == 0)
         return;
     const QString ukey = apt->data(apt->index(0, 1), Qt::EditRole).toString();
@@ -461,7 +461,7 @@ void MainWindow::on_btnUpdateTXI_clicked()
 
 bool MainWindow::deleteTaxiways()
 {
-    QSqlRelationalTableModel* apt = airport ? airport->aptModel : nullptr;
+    QSqlRelationalTableModel* apt = airport ? airport->aptModel() : nullptr;
     if (!apt || apt->rowCount() == 0)
         return false;
     const QString ukey = apt->data(apt->index(0, 1), Qt::EditRole).toString();
@@ -649,7 +649,7 @@ void MainWindow::syncShowButtons()
 
 void MainWindow::on_btnReadPolyFromDB_clicked()
 {
-    QSqlRelationalTableModel* apt = airport ? airport->aptModel : nullptr;
+    QSqlRelationalTableModel* apt = airport ? airport->aptModel() : nullptr;
     if (!apt || apt->rowCount() == 0)
         return;
     const QString ukey = apt->data(apt->index(0, 1), Qt::EditRole).toString();

@@ -211,22 +211,22 @@ void TestAirport::chosenAirportFillsTheModels()
     QVERIFY(a->ukeyFromIden(QStringLiteral("ZZZZ")).isEmpty());
 
     a->selectAirportData(QStringLiteral("LFPG"));
-    QCOMPARE(a->aptModel->rowCount(), 1);
-    QCOMPARE(value(a->aptModel, 0, "iden").toString(), QStringLiteral("LFPG"));
-    QCOMPARE(a->rwyModel->rowCount(), 2);
-    QCOMPARE(a->comModel->rowCount(), 3);
-    QCOMPARE(a->ilsModel->rowCount(), 2);
+    QCOMPARE(a->aptModel()->rowCount(), 1);
+    QCOMPARE(value(a->aptModel(), 0, "iden").toString(), QStringLiteral("LFPG"));
+    QCOMPARE(a->rwyModel()->rowCount(), 2);
+    QCOMPARE(a->comModel()->rowCount(), 3);
+    QCOMPARE(a->ilsModel()->rowCount(), 2);
     for (int row = 0; row < 2; ++row)
-        QCOMPARE(value(a->rwyModel, row, "rapt").toString(), QStringLiteral("LFPG"));
+        QCOMPARE(value(a->rwyModel(), row, "rapt").toString(), QStringLiteral("LFPG"));
     // Frequencies sorted by name, ILS by name.
-    QCOMPARE(value(a->comModel, 0, "cnam").toString(), QStringLiteral("DE GAULLE ATIS"));
-    QCOMPARE(value(a->comModel, 2, "cnam").toString(), QStringLiteral("DE GAULLE TOUR"));
-    QCOMPARE(value(a->ilsModel, 0, "name").toString(), QStringLiteral("ILS 26R"));
-    QCOMPARE(value(a->ilsModel, 1, "name").toString(), QStringLiteral("ILS 27L"));
+    QCOMPARE(value(a->comModel(), 0, "cnam").toString(), QStringLiteral("DE GAULLE ATIS"));
+    QCOMPARE(value(a->comModel(), 2, "cnam").toString(), QStringLiteral("DE GAULLE TOUR"));
+    QCOMPARE(value(a->ilsModel(), 0, "name").toString(), QStringLiteral("ILS 26R"));
+    QCOMPARE(value(a->ilsModel(), 1, "name").toString(), QStringLiteral("ILS 27L"));
     // The type column shows the lookup name.
-    QCOMPARE(a->aptModel->data(a->aptModel->index(0, 8)).toString(), QStringLiteral("Airport"));
-    QCOMPARE(a->comModel->data(a->comModel->index(0, 4)).toString(), QStringLiteral("ATIS"));
-    for (QDataWidgetMapper* mapper : {a->aptMapper, a->comMapper, a->rwyMapper, a->ilsMapper})
+    QCOMPARE(a->aptModel()->data(a->aptModel()->index(0, 8)).toString(), QStringLiteral("Airport"));
+    QCOMPARE(a->comModel()->data(a->comModel()->index(0, 4)).toString(), QStringLiteral("ATIS"));
+    for (QDataWidgetMapper* mapper : {a->aptMapper(), a->comMapper(), a->rwyMapper(), a->ilsMapper()})
         QCOMPARE(mapper->currentIndex(), 0);
 
     QCOMPARE(f.settings->refLatS, 49.009722 * 3600);
@@ -237,10 +237,10 @@ void TestAirport::chosenAirportFillsTheModels()
 
     // Another airport replaces every model's rows.
     a->selectAirportData(QStringLiteral("LSGG"));
-    QCOMPARE(a->rwyModel->rowCount(), 1);
-    QCOMPARE(a->comModel->rowCount(), 1);
-    QCOMPARE(a->ilsModel->rowCount(), 1);
-    QCOMPARE(value(a->ilsModel, 0, "iapt").toString(), QStringLiteral("LSGG"));
+    QCOMPARE(a->rwyModel()->rowCount(), 1);
+    QCOMPARE(a->comModel()->rowCount(), 1);
+    QCOMPARE(a->ilsModel()->rowCount(), 1);
+    QCOMPARE(value(a->ilsModel(), 0, "iapt").toString(), QStringLiteral("LSGG"));
 }
 
 void TestAirport::referenceLongitude_data()
@@ -275,8 +275,8 @@ void TestAirport::missingAirportGivesTheNullReference()
     Fixture f;
     f.airport->selectAirportData(QStringLiteral("LFPG"));
     f.airport->selectAirportData(QStringLiteral("NOWHERE"));
-    QCOMPARE(f.airport->aptModel->rowCount(), 0);
-    QCOMPARE(f.airport->rwyModel->rowCount(), 0);
+    QCOMPARE(f.airport->aptModel()->rowCount(), 0);
+    QCOMPARE(f.airport->rwyModel()->rowCount(), 0);
     QCOMPARE(f.settings->refLatS, 0.0);
     QCOMPARE(f.settings->refLon, 0.0);
     QCOMPARE(f.settings->cosRefLat, 1.0);
@@ -303,10 +303,10 @@ void TestAirport::keyLiteralSelectsOnlyItsOwnRows()
             f.exec(QStringLiteral("INSERT INTO RWY(nseq, rapt, rhid, rlid) VALUES(7, ?, '27', '09')"), {k}));
     }
     f.airport->selectAirportData(key);
-    QCOMPARE(f.airport->aptModel->rowCount(), rows);
-    QCOMPARE(f.airport->rwyModel->rowCount(), rows);
+    QCOMPARE(f.airport->aptModel()->rowCount(), rows);
+    QCOMPARE(f.airport->rwyModel()->rowCount(), rows);
     if (rows)
-        QCOMPARE(value(f.airport->aptModel, 0, "ukey").toString(), key);
+        QCOMPARE(value(f.airport->aptModel(), 0, "ukey").toString(), key);
 }
 
 void TestAirport::lookupTablesHoldExactlyOurRows()
@@ -386,13 +386,13 @@ void TestAirport::unknownTypeIdsAreShownAndKept()
     QVERIFY(f.exec(QStringLiteral("UPDATE APT SET atyp = 1 WHERE ukey = 'LFMN'")));
     QVERIFY(f.exec(QStringLiteral("UPDATE COM SET ctyp = 3 WHERE capt = 'LFMN' AND cnam = 'NICE SOL'")));
     a->selectAirportData(QStringLiteral("LFMN"));
-    QCOMPARE(a->aptModel->rowCount(), 1);
-    QCOMPARE(a->comModel->rowCount(), 2);
+    QCOMPARE(a->aptModel()->rowCount(), 1);
+    QCOMPARE(a->comModel()->rowCount(), 2);
     QCOMPARE(f.settings->refLatS, 43.665278 * 3600); // not the null reference of a hidden row
 
-    setValue(a->aptModel, 0, "name", QStringLiteral("Nice"));
-    const int sol = value(a->comModel, 0, "cnam").toString() == QLatin1String("NICE SOL") ? 0 : 1;
-    setValue(a->comModel, sol, "frq1", 121.75);
+    setValue(a->aptModel(), 0, "name", QStringLiteral("Nice"));
+    const int sol = value(a->comModel(), 0, "cnam").toString() == QLatin1String("NICE SOL") ? 0 : 1;
+    setValue(a->comModel(), sol, "frq1", 121.75);
     QVERIFY(a->submitApt());
     QVERIFY(a->submitCom());
     QCOMPARE(f.scalar(QStringLiteral("SELECT name FROM APT WHERE ukey = 'LFMN'")).toString(),
@@ -400,11 +400,11 @@ void TestAirport::unknownTypeIdsAreShownAndKept()
     QCOMPARE(f.scalar(QStringLiteral("SELECT atyp FROM APT WHERE ukey = 'LFMN'")).toInt(), 1);
     QCOMPARE(f.scalar(QStringLiteral("SELECT frq1 FROM COM WHERE cnam = 'NICE SOL'")).toDouble(), 121.75);
     QCOMPARE(f.scalar(QStringLiteral("SELECT ctyp FROM COM WHERE cnam = 'NICE SOL'")).toInt(), 3);
-    QCOMPARE(a->comModel->rowCount(), 2);
+    QCOMPARE(a->comModel()->rowCount(), 2);
 
     // Removing the row of unknown type removes exactly that row.
-    const int tour = value(a->comModel, 0, "cnam").toString() == QLatin1String("NICE SOL") ? 0 : 1;
-    QVERIFY(a->comModel->removeRow(tour));
+    const int tour = value(a->comModel(), 0, "cnam").toString() == QLatin1String("NICE SOL") ? 0 : 1;
+    QVERIFY(a->comModel()->removeRow(tour));
     QVERIFY(a->submitCom());
     QCOMPARE(f.count(QStringLiteral("COM"), QStringLiteral("capt"), QStringLiteral("LFMN")), 1);
     QCOMPARE(f.scalar(QStringLiteral("SELECT cnam FROM COM WHERE capt = 'LFMN'")).toString(),
@@ -419,12 +419,12 @@ void TestAirport::failedSubmitKeepsTheEdits()
     QVERIFY(f.exec(QStringLiteral("CREATE TRIGGER narrow BEFORE UPDATE ON RWY WHEN NEW.rwid < 0 "
                                   "BEGIN SELECT RAISE(ABORT, 'negative width'); END")));
     a->selectAirportData(QStringLiteral("LSGG"));
-    setValue(a->rwyModel, 0, "rwid", -5);
+    setValue(a->rwyModel(), 0, "rwid", -5);
     a->rwyDirty = true;
     QVERIFY(!a->submitRwy());
     QVERIFY(a->rwyDirty);
-    QVERIFY(a->rwyModel->isDirty());
-    QCOMPARE(value(a->rwyModel, 0, "rwid").toInt(), -5);
+    QVERIFY(a->rwyModel()->isDirty());
+    QCOMPARE(value(a->rwyModel(), 0, "rwid").toInt(), -5);
     QCOMPARE(f.scalar(QStringLiteral("SELECT rwid FROM RWY WHERE rapt = 'LSGG'")).toInt(), 164);
     QCOMPARE(f.prompts.asked.size(), 1);
     QCOMPARE(f.prompts.asked.first().title, QStringLiteral("SQL Error"));
@@ -433,7 +433,7 @@ void TestAirport::failedSubmitKeepsTheEdits()
     QVERIFY(f.prompts.asked.first().text.contains(QLatin1String("negative width")));
 
     // Mended, the same edit goes through.
-    setValue(a->rwyModel, 0, "rwid", 60);
+    setValue(a->rwyModel(), 0, "rwid", 60);
     QVERIFY(a->submitRwy());
     QVERIFY(!a->rwyDirty);
     QCOMPARE(f.scalar(QStringLiteral("SELECT rwid FROM RWY WHERE rapt = 'LSGG'")).toInt(), 60);
@@ -446,9 +446,9 @@ void TestAirport::failedSubmitAllStopsAtTheFailingTable()
     QVERIFY(f.exec(QStringLiteral("CREATE TRIGGER narrow BEFORE UPDATE ON RWY WHEN NEW.rwid < 0 "
                                   "BEGIN SELECT RAISE(ABORT, 'negative width'); END")));
     a->selectAirportData(QStringLiteral("LSGG"));
-    setValue(a->aptModel, 0, "name", QStringLiteral("Geneve Cointrin"));
-    setValue(a->rwyModel, 0, "rwid", -5);
-    setValue(a->comModel, 0, "frq1", 118.1);
+    setValue(a->aptModel(), 0, "name", QStringLiteral("Geneve Cointrin"));
+    setValue(a->rwyModel(), 0, "rwid", -5);
+    setValue(a->comModel(), 0, "frq1", 118.1);
     a->aptDirty = a->rwyDirty = a->comDirty = true;
     QVERIFY(!a->submitAllApt());
     QVERIFY(a->aptDirty && a->rwyDirty && a->comDirty);
@@ -456,11 +456,11 @@ void TestAirport::failedSubmitAllStopsAtTheFailingTable()
     QCOMPARE(f.scalar(QStringLiteral("SELECT name FROM APT WHERE ukey = 'LSGG'")).toString(),
              QStringLiteral("Geneve Cointrin"));
     QCOMPARE(f.scalar(QStringLiteral("SELECT frq1 FROM COM WHERE capt = 'LSGG'")).toDouble(), 118.7);
-    QCOMPARE(value(a->comModel, 0, "frq1").toDouble(), 118.1);
-    QCOMPARE(value(a->rwyModel, 0, "rwid").toInt(), -5);
+    QCOMPARE(value(a->comModel(), 0, "frq1").toDouble(), 118.1);
+    QCOMPARE(value(a->rwyModel(), 0, "rwid").toInt(), -5);
     QCOMPARE(f.prompts.count(QStringLiteral("information")), 1);
 
-    setValue(a->rwyModel, 0, "rwid", 60);
+    setValue(a->rwyModel(), 0, "rwid", 60);
     QVERIFY(a->submitAllApt());
     QVERIFY(!a->aptDirty && !a->rwyDirty && !a->comDirty && !a->ilsDirty);
     QCOMPARE(f.scalar(QStringLiteral("SELECT frq1 FROM COM WHERE capt = 'LSGG'")).toDouble(), 118.1);
@@ -546,7 +546,7 @@ void TestAirport::deleteShownAirport()
     a->iden = QStringLiteral("LFPG");
     a->selectAirportData(a->ukeyFromIden(QStringLiteral("LFPG")));
     // The user typed into the key field and added a runway before deleting.
-    setValue(a->aptModel, 0, "ukey", keyField);
+    setValue(a->aptModel(), 0, "ukey", keyField);
     a->newRwy();
     a->aptDirty = a->rwyDirty = true;
 
@@ -559,9 +559,9 @@ void TestAirport::deleteShownAirport()
         QVERIFY2(f.count(table, column, QStringLiteral("LFLL")) > 0, link.first);
     }
     QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM APT")).toInt(), airports - 1);
-    QCOMPARE(a->aptModel->rowCount(), 0);
-    QCOMPARE(a->rwyModel->rowCount(), 0);
-    QVERIFY(!a->aptModel->isDirty() && !a->rwyModel->isDirty());
+    QCOMPARE(a->aptModel()->rowCount(), 0);
+    QCOMPARE(a->rwyModel()->rowCount(), 0);
+    QVERIFY(!a->aptModel()->isDirty() && !a->rwyModel()->isDirty());
     QVERIFY(!a->aptDirty && !a->rwyDirty);
     QVERIFY(a->iden.isEmpty());
 
@@ -592,8 +592,8 @@ void TestAirport::runwaysGoIntoThePlan()
     std::sort(runways.begin(), runways.end(), [](CRunway* x, CRunway* y) { return x->rwyRow < y->rwyRow; });
     for (int row = 0; row < 2; ++row) {
         QCOMPARE(runways.at(row)->rwyRow, row);
-        QCOMPARE(runways.at(row)->first->name, value(a->rwyModel, row, "rhid").toString());
-        QCOMPARE(runways.at(row)->last->name, value(a->rwyModel, row, "rlid").toString());
+        QCOMPARE(runways.at(row)->first->name, value(a->rwyModel(), row, "rhid").toString());
+        QCOMPARE(runways.at(row)->last->name, value(a->rwyModel(), row, "rlid").toString());
         QCOMPARE(runways.at(row)->first->scene(), f.scene);
         QCOMPARE(runways.at(row)->last->scene(), f.scene);
     }
@@ -617,11 +617,11 @@ void TestAirport::newAirportDefaults()
 
     QCOMPARE(a->ukey, QStringLiteral("FR99999"));
     QCOMPARE(a->iden, QStringLiteral("LFRN"));
-    QCOMPARE(a->aptModel->rowCount(), 1);
-    QCOMPARE(a->comModel->rowCount(), 0);
-    QCOMPARE(a->ilsModel->rowCount(), 0);
-    QCOMPARE(a->aptMapper->currentIndex(), 0);
-    QSqlTableModel* apt = a->aptModel;
+    QCOMPARE(a->aptModel()->rowCount(), 1);
+    QCOMPARE(a->comModel()->rowCount(), 0);
+    QCOMPARE(a->ilsModel()->rowCount(), 0);
+    QCOMPARE(a->aptMapper()->currentIndex(), 0);
+    QSqlTableModel* apt = a->aptModel();
     QCOMPARE(value(apt, 0, "tile").toInt(), 16646311);
     QCOMPARE(value(apt, 0, "ukey").toString(), QStringLiteral("FR99999"));
     QCOMPARE(value(apt, 0, "iden").toString(), QStringLiteral("LFRN"));
@@ -635,9 +635,9 @@ void TestAirport::newAirportDefaults()
     QVERIFY(value(apt, 0, "ctry").toString().isEmpty());
     QVERIFY(!value(apt, 0, "ctry").isNull());
 
-    QCOMPARE(a->rwyModel->rowCount(), 1);
-    QCOMPARE(a->rwyMapper->currentIndex(), 0);
-    QSqlTableModel* rwy = a->rwyModel;
+    QCOMPARE(a->rwyModel()->rowCount(), 1);
+    QCOMPARE(a->rwyMapper()->currentIndex(), 0);
+    QSqlTableModel* rwy = a->rwyModel();
     QCOMPARE(value(rwy, 0, "nseq").toLongLong(), kClock);
     QCOMPARE(value(rwy, 0, "rapt").toString(), QStringLiteral("FR99999"));
     QCOMPARE(value(rwy, 0, "rhid").toString(), QStringLiteral("27"));
@@ -702,17 +702,17 @@ void TestAirport::newRunwayWrapsAndFollowsVariation()
     Fixture f;
     CAirport* a = f.airport;
     a->newApt(QStringLiteral("FR99999"), QStringLiteral("LFRN"), 45.0, 1.0);
-    setValue(a->aptModel, 0, "alon", alon);
-    setValue(a->aptModel, 0, "amag", amag);
+    setValue(a->aptModel(), 0, "alon", alon);
+    setValue(a->aptModel(), 0, "amag", amag);
     a->newRwy();
-    QCOMPARE(a->rwyModel->rowCount(), 2);
-    QCOMPARE(a->rwyMapper->currentIndex(), 1);
-    QCOMPARE(value(a->rwyModel, 1, "rhlo").toDouble(), rhlo);
-    QCOMPARE(value(a->rwyModel, 1, "rllo").toDouble(), rllo);
-    QCOMPARE(value(a->rwyModel, 1, "rhmh").toDouble(), rhmh);
-    QCOMPARE(value(a->rwyModel, 1, "rlmh").toDouble(), rlmh);
-    QCOMPARE(value(a->rwyModel, 1, "rhhd").toDouble(), 270.0);
-    QCOMPARE(value(a->rwyModel, 1, "rlhd").toDouble(), 90.0);
+    QCOMPARE(a->rwyModel()->rowCount(), 2);
+    QCOMPARE(a->rwyMapper()->currentIndex(), 1);
+    QCOMPARE(value(a->rwyModel(), 1, "rhlo").toDouble(), rhlo);
+    QCOMPARE(value(a->rwyModel(), 1, "rllo").toDouble(), rllo);
+    QCOMPARE(value(a->rwyModel(), 1, "rhmh").toDouble(), rhmh);
+    QCOMPARE(value(a->rwyModel(), 1, "rlmh").toDouble(), rlmh);
+    QCOMPARE(value(a->rwyModel(), 1, "rhhd").toDouble(), 270.0);
+    QCOMPARE(value(a->rwyModel(), 1, "rlhd").toDouble(), 90.0);
 }
 
 void TestAirport::newFrequencyAndIlsDefaults()
@@ -720,14 +720,14 @@ void TestAirport::newFrequencyAndIlsDefaults()
     Fixture f;
     CAirport* a = f.airport;
     a->newApt(QStringLiteral("FR99999"), QStringLiteral("LFRN"), 48.5, -1.5);
-    setValue(a->aptModel, 0, "amag", QStringLiteral("1.5"));
-    setValue(a->rwyModel, 0, "rhht", 111);
-    setValue(a->rwyModel, 0, "rlht", 222);
+    setValue(a->aptModel(), 0, "amag", QStringLiteral("1.5"));
+    setValue(a->rwyModel(), 0, "rhht", 111);
+    setValue(a->rwyModel(), 0, "rlht", 222);
 
     a->newCom();
-    QCOMPARE(a->comModel->rowCount(), 1);
-    QCOMPARE(a->comMapper->currentIndex(), 0);
-    QSqlTableModel* com = a->comModel;
+    QCOMPARE(a->comModel()->rowCount(), 1);
+    QCOMPARE(a->comMapper()->currentIndex(), 0);
+    QSqlTableModel* com = a->comModel();
     QCOMPARE(value(com, 0, "tile").toString(), QStringLiteral("16646311"));
     QCOMPARE(value(com, 0, "ckey").toString(), QStringLiteral("52A44FA0"));
     QCOMPARE(value(com, 0, "capt").toString(), QStringLiteral("FR99999"));
@@ -740,9 +740,9 @@ void TestAirport::newFrequencyAndIlsDefaults()
 
     QCOMPARE(a->newIlsLo(), QStringLiteral("27"));
     QCOMPARE(a->newIlsHi(), QStringLiteral("27"));
-    QCOMPARE(a->ilsModel->rowCount(), 2);
-    QCOMPARE(a->ilsMapper->currentIndex(), 1);
-    QSqlTableModel* ils = a->ilsModel;
+    QCOMPARE(a->ilsModel()->rowCount(), 2);
+    QCOMPARE(a->ilsMapper()->currentIndex(), 1);
+    QSqlTableModel* ils = a->ilsModel();
     struct Expected
     {
         const char* irwy;
@@ -784,12 +784,12 @@ void TestAirport::clockKeysNeverCollide()
     a->newIlsHi();
     a->newIlsLo();
     QStringList nseq, ckey, ikey;
-    for (int row = 0; row < a->rwyModel->rowCount(); ++row)
-        nseq << value(a->rwyModel, row, "nseq").toString();
-    for (int row = 0; row < a->comModel->rowCount(); ++row)
-        ckey << value(a->comModel, row, "ckey").toString();
-    for (int row = 0; row < a->ilsModel->rowCount(); ++row)
-        ikey << value(a->ilsModel, row, "ikey").toString();
+    for (int row = 0; row < a->rwyModel()->rowCount(); ++row)
+        nseq << value(a->rwyModel(), row, "nseq").toString();
+    for (int row = 0; row < a->comModel()->rowCount(); ++row)
+        ckey << value(a->comModel(), row, "ckey").toString();
+    for (int row = 0; row < a->ilsModel()->rowCount(); ++row)
+        ikey << value(a->ilsModel(), row, "ikey").toString();
     QCOMPARE(nseq, (QStringList{"1386500000", "1386500001", "1386500002"}));
     QCOMPARE(ckey, (QStringList{"52A44FA1", "52A44FA2"}));
     QCOMPARE(ikey, (QStringList{"52A44FA0", "52A44FA1"}));
@@ -798,8 +798,8 @@ void TestAirport::clockKeysNeverCollide()
     QVERIFY(a->submitAllApt());
     a->newApt(QStringLiteral("FR99998"), QStringLiteral("LFRM"), 48.0, -1.0);
     a->newIlsHi();
-    QCOMPARE(value(a->rwyModel, 0, "nseq").toString(), QStringLiteral("1386500003"));
-    QCOMPARE(value(a->ilsModel, 0, "ikey").toString(), QStringLiteral("52A44FA2"));
+    QCOMPARE(value(a->rwyModel(), 0, "nseq").toString(), QStringLiteral("1386500003"));
+    QCOMPARE(value(a->ilsModel(), 0, "ikey").toString(), QStringLiteral("52A44FA2"));
 }
 
 void TestAirport::frequenciesFollowTheAirport()
@@ -807,21 +807,21 @@ void TestAirport::frequenciesFollowTheAirport()
     Fixture f;
     CAirport* a = f.airport;
     a->selectAirportData(QStringLiteral("LFPG"));
-    setValue(a->aptModel, 0, "alat", 176400.0);
-    setValue(a->aptModel, 0, "alon", 9000.0);
+    setValue(a->aptModel(), 0, "alat", 176400.0);
+    setValue(a->aptModel(), 0, "alon", 9000.0);
     a->updateComPositions();
     QVERIFY(a->comDirty);
-    for (int row = 0; row < a->comModel->rowCount(); ++row) {
-        QCOMPARE(value(a->comModel, row, "clat").toDouble(), 176400.0);
-        QCOMPARE(value(a->comModel, row, "clon").toDouble(), 9000.0);
+    for (int row = 0; row < a->comModel()->rowCount(); ++row) {
+        QCOMPARE(value(a->comModel(), row, "clat").toDouble(), 176400.0);
+        QCOMPARE(value(a->comModel(), row, "clon").toDouble(), 9000.0);
     }
-    QCOMPARE(a->comMapper->currentIndex(), 0);
+    QCOMPARE(a->comMapper()->currentIndex(), 0);
 
     a->newApt(QStringLiteral("FR99999"), QStringLiteral("LFRN"), 48.5, -1.5);
     a->comDirty = false;
     a->updateComPositions();
     QVERIFY(a->comDirty);
-    QCOMPARE(a->comModel->rowCount(), 0);
+    QCOMPARE(a->comModel()->rowCount(), 0);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -891,8 +891,8 @@ void TestAirport::updateQFU()
     Fixture f;
     CAirport* a = f.airport;
     a->newApt(QStringLiteral("FR99999"), QStringLiteral("LFRN"), latDeg, 2.0);
-    setValue(a->aptModel, 0, "amag", amag);
-    QSqlTableModel* rwy = a->rwyModel;
+    setValue(a->aptModel(), 0, "amag", amag);
+    QSqlTableModel* rwy = a->rwyModel();
     setValue(rwy, 0, "rhla", high.x());
     setValue(rwy, 0, "rhlo", high.y());
     setValue(rwy, 0, "rlla", low.x());
@@ -939,7 +939,7 @@ void TestAirport::updateQFURedrawsInOrder()
     QVERIFY(sent.at(2).startsWith(QLatin1String("clearMkrRwy();addRWYMarker(")));
     QCOMPARE(sent.at(3), sent.at(1));
     QVERIFY(a->ilsDirty);
-    QCOMPARE(a->rwyMapper->currentIndex(), 0);
+    QCOMPARE(a->rwyMapper()->currentIndex(), 0);
 }
 
 void TestAirport::updateQFUWithoutMatch()
@@ -951,13 +951,13 @@ void TestAirport::updateQFUWithoutMatch()
     a->updateQFU(QStringLiteral("33"));
     QCOMPARE(spy.count(), 0);
     QVERIFY(!a->rwyDirty);
-    QCOMPARE(value(a->rwyModel, 0, "rlen").toInt(), 1000);
+    QCOMPARE(value(a->rwyModel(), 0, "rlen").toInt(), 1000);
 
     // With runway changes pending the map is still redrawn.
     a->rwyDirty = true;
     a->updateQFU(QStringLiteral("33"));
     QCOMPARE(spy.count(), 4);
-    QCOMPARE(value(a->rwyModel, 0, "rlen").toInt(), 1000);
+    QCOMPARE(value(a->rwyModel(), 0, "rlen").toInt(), 1000);
 }
 
 void TestAirport::dragRunwayEndMovesOnlyThatEnd()
@@ -965,24 +965,24 @@ void TestAirport::dragRunwayEndMovesOnlyThatEnd()
     Fixture f;
     CAirport* a = f.airport;
     a->selectAirportData(QStringLiteral("LFPG"));
-    const int row = value(a->rwyModel, 0, "rlid").toString() == QLatin1String("09R") ? 0 : 1;
-    const double highLat = value(a->rwyModel, row, "rhla").toDouble();
+    const int row = value(a->rwyModel(), 0, "rlid").toString() == QLatin1String("09R") ? 0 : 1;
+    const double highLat = value(a->rwyModel(), row, "rhla").toDouble();
     QSignalSpy spy(a, &CAirport::aEvaluateJS);
     a->dragRunwayEnd(QStringLiteral("09R"), 176000.5, 9200.25);
-    QCOMPARE(value(a->rwyModel, row, "rlla").toDouble(), 176000.5);
-    QCOMPARE(value(a->rwyModel, row, "rllo").toDouble(), 9200.25);
-    QCOMPARE(value(a->rwyModel, row, "rhla").toDouble(), highLat);
-    QCOMPARE(value(a->rwyModel, row, "rlid").toString(), QStringLiteral("09R"));
+    QCOMPARE(value(a->rwyModel(), row, "rlla").toDouble(), 176000.5);
+    QCOMPARE(value(a->rwyModel(), row, "rllo").toDouble(), 9200.25);
+    QCOMPARE(value(a->rwyModel(), row, "rhla").toDouble(), highLat);
+    QCOMPARE(value(a->rwyModel(), row, "rlid").toString(), QStringLiteral("09R"));
     QCOMPARE(spy.count(), 0);
     QVERIFY(!a->rwyDirty);
 
     a->dragRunwayEnd(QStringLiteral("26R"), 176100.0, 9300.0);
-    QCOMPARE(value(a->rwyModel, 1 - row, "rhla").toDouble(), 176100.0);
-    QCOMPARE(value(a->rwyModel, 1 - row, "rhlo").toDouble(), 9300.0);
+    QCOMPARE(value(a->rwyModel(), 1 - row, "rhla").toDouble(), 176100.0);
+    QCOMPARE(value(a->rwyModel(), 1 - row, "rhlo").toDouble(), 9300.0);
 
-    a->rwyModel->revertAll();
+    a->rwyModel()->revertAll();
     a->dragRunwayEnd(QStringLiteral("13"), 1.0, 1.0);
-    QVERIFY(!a->rwyModel->isDirty());
+    QVERIFY(!a->rwyModel()->isDirty());
 }
 
 void TestAirport::moveAptLeavesFlagsAndFrequencies()
@@ -990,12 +990,12 @@ void TestAirport::moveAptLeavesFlagsAndFrequencies()
     Fixture f;
     CAirport* a = f.airport;
     a->selectAirportData(QStringLiteral("LFPG"));
-    const double clat = value(a->comModel, 0, "clat").toDouble();
+    const double clat = value(a->comModel(), 0, "clat").toDouble();
     QSignalSpy spy(a, &CAirport::aEvaluateJS);
     a->moveApt(176500.0, 9100.0);
-    QCOMPARE(value(a->aptModel, 0, "alat").toDouble(), 176500.0);
-    QCOMPARE(value(a->aptModel, 0, "alon").toDouble(), 9100.0);
-    QCOMPARE(value(a->comModel, 0, "clat").toDouble(), clat);
+    QCOMPARE(value(a->aptModel(), 0, "alat").toDouble(), 176500.0);
+    QCOMPARE(value(a->aptModel(), 0, "alon").toDouble(), 9100.0);
+    QCOMPARE(value(a->comModel(), 0, "clat").toDouble(), clat);
     QCOMPARE(spy.count(), 0);
     QVERIFY(!a->aptDirty && !a->comDirty);
 }
@@ -1005,21 +1005,21 @@ void TestAirport::sceneMovesAddUnwrapped()
     Fixture f;
     CAirport* a = f.airport;
     a->newApt(QStringLiteral("FR99999"), QStringLiteral("LFRN"), 48.5, 359.9);
-    const double alon = value(a->aptModel, 0, "alon").toDouble();
-    const double rhlo = value(a->rwyModel, 0, "rhlo").toDouble();
+    const double alon = value(a->aptModel(), 0, "alon").toDouble();
+    const double rhlo = value(a->rwyModel(), 0, "rhlo").toDouble();
     QSignalSpy spy(a, &CAirport::aEvaluateJS);
 
     a->moveAirport(400.0, -20.0);
-    QCOMPARE(value(a->aptModel, 0, "alon").toDouble(), alon + 400.0);
-    QVERIFY(value(a->aptModel, 0, "alon").toDouble() > 1296000.0);
-    QCOMPARE(value(a->aptModel, 0, "alat").toDouble(), 174580.0);
+    QCOMPARE(value(a->aptModel(), 0, "alon").toDouble(), alon + 400.0);
+    QVERIFY(value(a->aptModel(), 0, "alon").toDouble() > 1296000.0);
+    QCOMPARE(value(a->aptModel(), 0, "alat").toDouble(), 174580.0);
     QCOMPARE(scripts(spy), QStringList{"setLastApt('LFRN');"});
 
     spy.clear();
     a->moveRunways(400.0, -20.0);
-    QCOMPARE(value(a->rwyModel, 0, "rhlo").toDouble(), rhlo + 400.0);
-    QCOMPARE(value(a->rwyModel, 0, "rlla").toDouble(), 174580.0);
-    QCOMPARE(value(a->rwyModel, 0, "rhla").toDouble(), 174580.0);
+    QCOMPARE(value(a->rwyModel(), 0, "rhlo").toDouble(), rhlo + 400.0);
+    QCOMPARE(value(a->rwyModel(), 0, "rlla").toDouble(), 174580.0);
+    QCOMPARE(value(a->rwyModel(), 0, "rhla").toDouble(), 174580.0);
     const QStringList sent = scripts(spy);
     QCOMPARE(sent.size(), 3);
     QVERIFY(sent.at(0).startsWith(QLatin1String("clearRwy();drawRwy(")));
@@ -1034,19 +1034,19 @@ void TestAirport::ilsFollowTheOppositeEnd()
     a->newApt(QStringLiteral("FR99999"), QStringLiteral("LFRN"), 48.5, -1.5);
     a->newIlsHi();
     a->newIlsLo();
-    QCOMPARE(value(a->ilsModel, 1, "irwy").toString(), QStringLiteral("09"));
-    setValue(a->ilsModel, 1, "irwy", QStringLiteral("9")); // the one-character form of 09
+    QCOMPARE(value(a->ilsModel(), 1, "irwy").toString(), QStringLiteral("09"));
+    setValue(a->ilsModel(), 1, "irwy", QStringLiteral("9")); // the one-character form of 09
     a->dragRunwayEnd(QStringLiteral("27"), 174650.0, 1290700.0);
     a->dragRunwayEnd(QStringLiteral("09"), 174550.0, 1290500.0);
     a->ilsDirty = false;
     a->updateIlsPositions();
     QVERIFY(a->ilsDirty);
     // The ILS of 27 stands at the 09 end and the other way round.
-    QCOMPARE(value(a->ilsModel, 0, "ilat").toDouble(), 174550.0);
-    QCOMPARE(value(a->ilsModel, 0, "ilon").toDouble(), 1290500.0);
-    QCOMPARE(value(a->ilsModel, 1, "ilat").toDouble(), 174650.0);
-    QCOMPARE(value(a->ilsModel, 1, "ilon").toDouble(), 1290700.0);
-    QCOMPARE(a->ilsMapper->currentIndex(), 0);
+    QCOMPARE(value(a->ilsModel(), 0, "ilat").toDouble(), 174550.0);
+    QCOMPARE(value(a->ilsModel(), 0, "ilon").toDouble(), 1290500.0);
+    QCOMPARE(value(a->ilsModel(), 1, "ilat").toDouble(), 174650.0);
+    QCOMPARE(value(a->ilsModel(), 1, "ilon").toDouble(), 1290700.0);
+    QCOMPARE(a->ilsMapper()->currentIndex(), 0);
 
     a->newApt(QStringLiteral("FR99998"), QStringLiteral("LFRM"), 48.5, -1.5);
     a->ilsDirty = false;
@@ -1065,12 +1065,12 @@ void TestAirport::nonFiniteCoordinatesAreRefused()
     a->newApt(QStringLiteral("FR99999"), QStringLiteral("LFRN"), nan, 2.0);
     a->newApt(QStringLiteral("FR99999"), QStringLiteral("LFRN"), 45.0, inf);
     QCOMPARE(a->ukey, QStringLiteral("LSGG"));
-    QCOMPARE(value(a->aptModel, 0, "iden").toString(), QStringLiteral("LSGG"));
+    QCOMPARE(value(a->aptModel(), 0, "iden").toString(), QStringLiteral("LSGG"));
     a->moveApt(nan, 1.0);
     a->dragRunwayEnd(QStringLiteral("22"), 1.0, -inf);
     a->moveAirport(inf, 0.0);
     a->moveRunways(0.0, nan);
-    QVERIFY(!a->aptModel->isDirty() && !a->rwyModel->isDirty());
+    QVERIFY(!a->aptModel()->isDirty() && !a->rwyModel()->isDirty());
     QCOMPARE(spy.count(), 0);
     QVERIFY(CAirport::aptMarkerJs(nan, 1.0, QStringLiteral("LFRN")).isEmpty());
     QVERIFY(CAirport::latLngJs(inf, 1.0).isEmpty());
@@ -1165,12 +1165,12 @@ void TestAirport::ilsMarkerHeadingAndShortIdent()
     CAirport* a = f.airport;
     a->newApt(QStringLiteral("FR99999"), QStringLiteral("LFRN"), 48.5, -1.5);
     a->newIlsHi();
-    setValue(a->rwyModel, 0, "rhhd", 243.43494882292202);
+    setValue(a->rwyModel(), 0, "rhhd", 243.43494882292202);
     a->newIlsLo();
-    setValue(a->ilsModel, 1, "irwy", QStringLiteral("9"));
-    setValue(a->ilsModel, 1, "name", QStringLiteral("LOC 9"));
+    setValue(a->ilsModel(), 1, "irwy", QStringLiteral("9"));
+    setValue(a->ilsModel(), 1, "name", QStringLiteral("LOC 9"));
     a->newIlsLo();
-    setValue(a->ilsModel, 2, "irwy", QStringLiteral("13"));
+    setValue(a->ilsModel(), 2, "irwy", QStringLiteral("13"));
     QSignalSpy spy(a, &CAirport::aEvaluateJS);
     a->drawIls();
     QCOMPARE(scripts(spy),
@@ -1196,9 +1196,9 @@ void TestAirport::storedTextsStayStrings()
     Fixture f;
     CAirport* a = f.airport;
     a->newApt(QStringLiteral("FR99999"), stored, 48.5, -1.5);
-    setValue(a->rwyModel, 0, "rhid", stored);
+    setValue(a->rwyModel(), 0, "rhid", stored);
     a->newIlsLo();
-    setValue(a->ilsModel, 0, "name", stored);
+    setValue(a->ilsModel(), 0, "name", stored);
 
     QSignalSpy spy(a, &CAirport::aEvaluateJS);
     a->setLastApt();
@@ -1253,9 +1253,9 @@ void TestAirport::editedKeyIsCarriedToEveryRecord()
     a->selectAirportData(a->ukeyFromIden(QStringLiteral("LFPG")));
     // A runway added and another one edited before the key, all waiting for the submit.
     a->newRwy();
-    const QVariant nseq = value(a->rwyModel, 0, "nseq");
-    setValue(a->rwyModel, 0, "rwid", 77);
-    setValue(a->aptModel, 0, "ukey", QStringLiteral("LFPX"));
+    const QVariant nseq = value(a->rwyModel(), 0, "nseq");
+    setValue(a->rwyModel(), 0, "rwid", 77);
+    setValue(a->aptModel(), 0, "ukey", QStringLiteral("LFPX"));
     a->aptDirty = a->rwyDirty = true;
 
     QVERIFY(saveAll ? a->submitAllApt() : a->submitApt());
@@ -1268,10 +1268,10 @@ void TestAirport::editedKeyIsCarriedToEveryRecord()
     QCOMPARE(f.scalar(QStringLiteral("SELECT rwid FROM RWY WHERE nseq = ?"), {nseq}).toInt(), 77);
     // The airport is shown under its new key, with nothing left to save.
     QCOMPARE(a->ukey, QStringLiteral("LFPX"));
-    QCOMPARE(value(a->aptModel, 0, "ukey").toString(), QStringLiteral("LFPX"));
-    QCOMPARE(a->rwyModel->rowCount(), 3);
-    QCOMPARE(a->comModel->rowCount(), 3);
-    QVERIFY(!a->aptModel->isDirty() && !a->rwyModel->isDirty());
+    QCOMPARE(value(a->aptModel(), 0, "ukey").toString(), QStringLiteral("LFPX"));
+    QCOMPARE(a->rwyModel()->rowCount(), 3);
+    QCOMPARE(a->comModel()->rowCount(), 3);
+    QVERIFY(!a->aptModel()->isDirty() && !a->rwyModel()->isDirty());
     QVERIFY(!a->aptDirty && !a->rwyDirty && !a->comDirty && !a->ilsDirty);
 
     // The deletion removes the airport under the key it has now, and nothing of another one.
@@ -1303,10 +1303,10 @@ void TestAirport::editedKeyIsRefused()
     const QString lfpg = keyRecords(f, QStringLiteral("LFPG"));
     const QString lfll = keyRecords(f, QStringLiteral("LFLL"));
     a->selectAirportData(QStringLiteral("LFPG"));
-    const QVariant nseq = value(a->rwyModel, 0, "nseq");
-    const int width = value(a->rwyModel, 0, "rwid").toInt();
-    setValue(a->rwyModel, 0, "rwid", width + 3);
-    setValue(a->aptModel, 0, "ukey", typed);
+    const QVariant nseq = value(a->rwyModel(), 0, "nseq");
+    const int width = value(a->rwyModel(), 0, "rwid").toInt();
+    setValue(a->rwyModel(), 0, "rwid", width + 3);
+    setValue(a->aptModel(), 0, "ukey", typed);
     a->aptDirty = a->rwyDirty = true;
 
     QVERIFY(!a->submitApt());
@@ -1321,8 +1321,8 @@ void TestAirport::editedKeyIsRefused()
     QCOMPARE(keyRecords(f, QStringLiteral("LFPG")), lfpg);
     QCOMPARE(keyRecords(f, QStringLiteral("LFLL")), lfll);
     QCOMPARE(f.scalar(QStringLiteral("SELECT rwid FROM RWY WHERE nseq = ?"), {nseq}).toInt(), width);
-    QCOMPARE(value(a->aptModel, 0, "ukey").toString(), typed);
-    QCOMPARE(value(a->rwyModel, 0, "rwid").toInt(), width + 3);
+    QCOMPARE(value(a->aptModel(), 0, "ukey").toString(), typed);
+    QCOMPARE(value(a->rwyModel(), 0, "rwid").toInt(), width + 3);
     QVERIFY(a->aptDirty && a->rwyDirty);
     QCOMPARE(a->ukey, QStringLiteral("LFPG"));
 }
@@ -1380,10 +1380,10 @@ void TestAirport::failedKeyCarryWritesNothing()
     const QString orphans = keyRecords(f, QStringLiteral("LFPX"));
 
     a->selectAirportData(QStringLiteral("LFPG"));
-    const QVariant nseq = value(a->rwyModel, 0, "nseq");
-    const int width = value(a->rwyModel, 0, "rwid").toInt();
-    setValue(a->rwyModel, 0, "rwid", width + 3);
-    setValue(a->aptModel, 0, "ukey", QStringLiteral("LFPX"));
+    const QVariant nseq = value(a->rwyModel(), 0, "nseq");
+    const int width = value(a->rwyModel(), 0, "rwid").toInt();
+    setValue(a->rwyModel(), 0, "rwid", width + 3);
+    setValue(a->aptModel(), 0, "ukey", QStringLiteral("LFPX"));
     a->aptDirty = a->rwyDirty = true;
 
     QVERIFY(!a->submitAllApt());
@@ -1394,8 +1394,8 @@ void TestAirport::failedKeyCarryWritesNothing()
     QCOMPARE(keyRecords(f, QStringLiteral("LFPG")), before);
     QCOMPARE(keyRecords(f, QStringLiteral("LFPX")), orphans);
     QCOMPARE(f.scalar(QStringLiteral("SELECT rwid FROM RWY WHERE nseq = ?"), {nseq}).toInt(), width);
-    QCOMPARE(value(a->aptModel, 0, "ukey").toString(), QStringLiteral("LFPX"));
-    QCOMPARE(value(a->rwyModel, 0, "rwid").toInt(), width + 3);
+    QCOMPARE(value(a->aptModel(), 0, "ukey").toString(), QStringLiteral("LFPX"));
+    QCOMPARE(value(a->rwyModel(), 0, "rwid").toInt(), width + 3);
     QVERIFY(a->aptDirty && a->rwyDirty);
     QCOMPARE(a->ukey, QStringLiteral("LFPG"));
 
@@ -1431,15 +1431,15 @@ void TestAirport::unmatchedWriteIsAFailure()
     Fixture f;
     CAirport* a = f.airport;
     a->selectAirportData(QStringLiteral("LFPG"));
-    QCOMPARE(a->rwyModel->rowCount(), 2);
-    const QVariant first = value(a->rwyModel, 0, "nseq");
-    const QVariant second = value(a->rwyModel, 1, "nseq");
-    const int width = value(a->rwyModel, 0, "rwid").toInt();
-    setValue(a->rwyModel, 0, "rwid", 70);
+    QCOMPARE(a->rwyModel()->rowCount(), 2);
+    const QVariant first = value(a->rwyModel(), 0, "nseq");
+    const QVariant second = value(a->rwyModel(), 1, "nseq");
+    const int width = value(a->rwyModel(), 0, "rwid").toInt();
+    setValue(a->rwyModel(), 0, "rwid", 70);
     if (removeSecond)
-        QVERIFY(a->rwyModel->removeRow(1));
+        QVERIFY(a->rwyModel()->removeRow(1));
     else
-        setValue(a->rwyModel, 1, "rwid", 71);
+        setValue(a->rwyModel(), 1, "rwid", 71);
     a->rwyDirty = true;
     QVERIFY(f.exec(behind, {second}));
     const QString secondStored =
@@ -1460,11 +1460,11 @@ void TestAirport::unmatchedWriteIsAFailure()
                  .toString(),
              secondStored);
     QVERIFY(a->rwyDirty);
-    QCOMPARE(value(a->rwyModel, 0, "rwid").toInt(), 70);
-    QVERIFY(a->rwyModel->isDirty(a->rwyModel->index(0, 3)));
+    QCOMPARE(value(a->rwyModel(), 0, "rwid").toInt(), 70);
+    QVERIFY(a->rwyModel()->isDirty(a->rwyModel()->index(0, 3)));
 
     // Once the stale runway's change is dropped, the other one's still goes through.
-    a->rwyModel->revertRow(1);
+    a->rwyModel()->revertRow(1);
     QVERIFY(a->submitRwy());
     QCOMPARE(f.scalar(QStringLiteral("SELECT rwid FROM RWY WHERE nseq = ?"), {first}).toInt(), 70);
     QCOMPARE(f.prompts.asked.size(), 1);
@@ -1476,11 +1476,11 @@ void TestAirport::reselectKeepsPendingChanges()
     CAirport* a = f.airport;
     // With no airport shown there is nothing to read again, and no whole table is read instead.
     a->reselectUnchanged();
-    QCOMPARE(a->aptModel->rowCount(), 0);
-    QCOMPARE(a->rwyModel->rowCount(), 0);
+    QCOMPARE(a->aptModel()->rowCount(), 0);
+    QCOMPARE(a->rwyModel()->rowCount(), 0);
 
     a->selectAirportData(QStringLiteral("LSGG"));
-    setValue(a->comModel, 0, "frq1", 118.1);
+    setValue(a->comModel(), 0, "frq1", 118.1);
     a->comDirty = true;
     a->aptDirty = true; // a shown value differed, though nothing was changed
     QVERIFY(f.exec(QStringLiteral("UPDATE APT SET name = 'Geneve Cointrin' WHERE ukey = 'LSGG'")));
@@ -1488,13 +1488,13 @@ void TestAirport::reselectKeepsPendingChanges()
     QVERIFY(f.exec(QStringLiteral("UPDATE COM SET cnam = 'GENEVE TOUR' WHERE capt = 'LSGG'")));
 
     a->reselectUnchanged();
-    QCOMPARE(value(a->aptModel, 0, "name").toString(), QStringLiteral("Geneve Cointrin"));
-    QCOMPARE(value(a->rwyModel, 0, "rwid").toInt(), 170);
-    QCOMPARE(value(a->comModel, 0, "frq1").toDouble(), 118.1);
+    QCOMPARE(value(a->aptModel(), 0, "name").toString(), QStringLiteral("Geneve Cointrin"));
+    QCOMPARE(value(a->rwyModel(), 0, "rwid").toInt(), 170);
+    QCOMPARE(value(a->comModel(), 0, "frq1").toDouble(), 118.1);
     QVERIFY(!a->aptDirty && !a->rwyDirty);
     QVERIFY(a->comDirty);
-    QCOMPARE(a->aptMapper->currentIndex(), 0);
-    QCOMPARE(a->rwyMapper->currentIndex(), 0);
+    QCOMPARE(a->aptMapper()->currentIndex(), 0);
+    QCOMPARE(a->rwyMapper()->currentIndex(), 0);
 
     // The frequency kept its edit, on a row that is no longer stored: its submit says so.
     QVERIFY(!a->submitCom());

@@ -115,9 +115,8 @@ public:
     }
 };
 
-// The window shown and active, the side panel open on its airport page, and an ICAO code typed
-// into the search field and confirmed, as a person does it.
-void searchAsAPerson(Window& w, const QString& icao)
+// The window shown and active, and the side panel open on its airport page, as a person does it.
+void openAirportPage(Window& w)
 {
     Ui::MainWindow* ui = w.ui;
     w.show();
@@ -132,6 +131,13 @@ void searchAsAPerson(Window& w, const QString& icao)
             QTest::mouseClick(page, Qt::LeftButton);
     }
     QVERIFY(ui->edSearchApt->isVisible());
+}
+
+// The airport page opened, and an ICAO code typed into the search field and confirmed.
+void searchAsAPerson(Window& w, const QString& icao)
+{
+    Ui::MainWindow* ui = w.ui;
+    openAirportPage(w);
     QTest::mouseClick(ui->edSearchApt, Qt::LeftButton);
     QTest::keyClicks(ui->edSearchApt, icao);
     QTest::keyClick(ui->edSearchApt, Qt::Key_Return);
@@ -244,7 +250,11 @@ void TestAirportForms::lookupTablesAfterStart()
     QCOMPARE(lookupRows(gen(w), QStringLiteral("AptType")), aptTypes);
     QCOMPARE(lookupRows(gen(w), QStringLiteral("ComType")), comTypes);
 
-    // The type boxes offer exactly these names.
+    // The forms' models wait until the airport page is first shown; then the type boxes offer
+    // exactly these names.
+    QVERIFY(!w.airport->hasModels());
+    openAirportPage(w);
+    QVERIFY(w.airport->hasModels());
     QCOMPARE(w.ui->leApt_atyp->count(), 8);
     QCOMPARE(w.ui->leApt_atyp->itemText(3), QStringLiteral("Seaplane base"));
     QCOMPARE(w.ui->leCom_ctyp->count(), 12);
@@ -280,7 +290,7 @@ void TestAirportForms::choosingAnAirportFillsTheForms()
     QCOMPARE(ui->cbRwyList->count(), 2);
     QCOMPARE(ui->cbRwyList->currentIndex(), 0);
     QCOMPARE(ui->cbRwyList->itemText(0), ui->leRwy_rlid->text());
-    const int nseq = cell(w.airport->rwyModel, 0, RwyNseq).toInt();
+    const int nseq = cell(w.airport->rwyModel(), 0, RwyNseq).toInt();
     QCOMPARE(ui->leRwy_rwid->value(),
              scalar(gen(w), QStringLiteral("SELECT rwid FROM RWY WHERE nseq = ?"), {nseq}).toInt());
     QCOMPARE(ui->cbILSList->count(), 2);
@@ -343,7 +353,7 @@ void TestAirportForms::closeQuestion()
     Ui::MainWindow* ui = w.ui;
     w.sShowAptProperties(QStringLiteral("LFPG"));
     ui->leApt_name->setText(QStringLiteral("Roissy"));
-    leaveField(w.airport->aptMapper, ui->leApt_name);
+    leaveField(w.airport->aptMapper(), ui->leApt_name);
     QCOMPARE(ui->btnAptSubmit->styleSheet(), kDirty);
 
     if (answered)
@@ -363,7 +373,7 @@ void TestAirportForms::closeQuestion()
     if (idenAfter == QLatin1String("LFPG")) {
         // Stopped: the edit is still there, waiting for a submit.
         QCOMPARE(ui->leApt_name->text(), QStringLiteral("Roissy"));
-        QCOMPARE(cell(w.airport->aptModel, 0, AptName).toString(), QStringLiteral("Roissy"));
+        QCOMPARE(cell(w.airport->aptModel(), 0, AptName).toString(), QStringLiteral("Roissy"));
         QCOMPARE(ui->btnAptSubmit->styleSheet(), kDirty);
     } else {
         QCOMPARE(ui->leApt_name->text(), QStringLiteral("Lyon Saint-Exupery"));
@@ -495,7 +505,7 @@ void TestAirportForms::addedRecordsWaitForTheSubmit()
 
     ui->btnComAdd->click();
     QCOMPARE(ui->cbCOMList->count(), 2);
-    QCOMPARE(ui->cbCOMList->currentIndex(), w.airport->comMapper->currentIndex());
+    QCOMPARE(ui->cbCOMList->currentIndex(), w.airport->comMapper()->currentIndex());
     QCOMPARE(ui->leCom_cnam->text(), QStringLiteral("COM"));
     QCOMPARE(ui->btnComSubmit->styleSheet(), kDirty);
 
@@ -556,7 +566,7 @@ void TestAirportForms::newAirportKey()
         QCOMPARE(prompts.count(QStringLiteral("warning")), 1);
         QVERIFY(prompts.last(QStringLiteral("warning"))->text.contains(typedKey.toUpper()));
         QCOMPARE(w.airport->iden, QStringLiteral("LFPG"));
-        QCOMPARE(w.airport->aptModel->rowCount(), 1);
+        QCOMPARE(w.airport->aptModel()->rowCount(), 1);
         QCOMPARE(ui->leApt_ukey->text(), QStringLiteral("LFPG"));
         QCOMPARE(w.taxiScene->items().size(), 6);
         QCOMPARE(ui->btnSubmitAllApt->styleSheet(), kClean);
@@ -588,7 +598,7 @@ void TestAirportForms::newAirportKey()
 
     // The saved airport is still the one the forms edit.
     ui->leApt_name->setText(QStringLiteral("Rennes"));
-    leaveField(w.airport->aptMapper, ui->leApt_name);
+    leaveField(w.airport->aptMapper(), ui->leApt_name);
     ui->btnAptSubmit->click();
     QCOMPARE(scalar(gen(w), QStringLiteral("SELECT name FROM APT WHERE ukey = 'FR99999'")).toString(),
              QStringLiteral("Rennes"));
@@ -638,7 +648,7 @@ void TestAirportForms::deletingRemovesTheShownAirport()
     QCOMPARE(recordCounts(gen(w), QStringLiteral("LFMN")), QStringLiteral("1 2 2 1"));
     // The key field holds another airport's key, and a runway waits unsubmitted.
     ui->leApt_ukey->setText(QStringLiteral("LFPG"));
-    leaveField(w.airport->aptMapper, ui->leApt_ukey);
+    leaveField(w.airport->aptMapper(), ui->leApt_ukey);
     ui->btnRwyAdd->click();
 
     prompts.buttons << QMessageBox::StandardButton(answer);
@@ -700,10 +710,10 @@ void TestAirportForms::unknownTypeIdsAreShownAndKept()
     // The user edits the records and passes through the type and country boxes on the way.
     ui->leApt_name->setText(QStringLiteral("Nice"));
     for (QWidget* field : std::initializer_list<QWidget*>{ui->leApt_name, ui->leApt_atyp, ui->leApt_ctry})
-        leaveField(w.airport->aptMapper, field);
+        leaveField(w.airport->aptMapper(), field);
     ui->leCom_frq1->setValue(121.75);
     for (QWidget* field : std::initializer_list<QWidget*>{ui->leCom_frq1, ui->leCom_ctyp})
-        leaveField(w.airport->comMapper, field);
+        leaveField(w.airport->comMapper(), field);
     ui->btnSubmitAllApt->click();
 
     QVERIFY(prompts.asked.isEmpty());
@@ -719,7 +729,7 @@ void TestAirportForms::unknownTypeIdsAreShownAndKept()
 
     // A type the user does choose is written as its id.
     ui->leApt_atyp->setCurrentIndex(ui->leApt_atyp->findText(QStringLiteral("Heliport")));
-    leaveField(w.airport->aptMapper, ui->leApt_atyp);
+    leaveField(w.airport->aptMapper(), ui->leApt_atyp);
     ui->btnAptSubmit->click();
     QCOMPARE(scalar(gen(w), QStringLiteral("SELECT atyp FROM APT WHERE ukey = 'LFMN'")).toInt(), 4);
 }
@@ -731,19 +741,19 @@ void TestAirportForms::failedSubmitKeepsTheEdits()
     Window w;
     Ui::MainWindow* ui = w.ui;
     w.sShowAptProperties(QStringLiteral("LFPG"));
-    const int nseq = cell(w.airport->rwyModel, 0, RwyNseq).toInt();
+    const int nseq = cell(w.airport->rwyModel(), 0, RwyNseq).toInt();
     const int stored = scalar(gen(w), QStringLiteral("SELECT rwid FROM RWY WHERE nseq = ?"), {nseq}).toInt();
     QVERIFY(exec(gen(w), QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON RWY "
                                         "BEGIN SELECT RAISE(ABORT, 'runways are read-only'); END")));
     ui->leRwy_rwid->setValue(stored + 7);
-    leaveField(w.airport->rwyMapper, ui->leRwy_rwid);
+    leaveField(w.airport->rwyMapper(), ui->leRwy_rwid);
 
     ui->btnRwySubmit->click();
     QCOMPARE(prompts.asked.size(), 1);
     QCOMPARE(prompts.asked.first().title, QStringLiteral("SQL Error"));
     QVERIFY(prompts.asked.first().text.contains(QLatin1String("runways are read-only")));
     QCOMPARE(scalar(gen(w), QStringLiteral("SELECT rwid FROM RWY WHERE nseq = ?"), {nseq}).toInt(), stored);
-    QCOMPARE(cell(w.airport->rwyModel, 0, RwyRwid).toInt(), stored + 7);
+    QCOMPARE(cell(w.airport->rwyModel(), 0, RwyRwid).toInt(), stored + 7);
     QCOMPARE(ui->leRwy_rwid->value(), stored + 7);
     QCOMPARE(ui->btnRwySubmit->styleSheet(), kDirty);
 
@@ -764,7 +774,7 @@ void TestAirportForms::saveAllNeedsAnIcaoCode()
     Ui::MainWindow* ui = w.ui;
     w.sShowAptProperties(QStringLiteral("LSGG"));
     ui->leApt_name->setText(QStringLiteral("Cointrin"));
-    leaveField(w.airport->aptMapper, ui->leApt_name);
+    leaveField(w.airport->aptMapper(), ui->leApt_name);
     ui->leApt_iden->clear();
 
     ui->btnSubmitAllApt->click();
@@ -787,25 +797,25 @@ void TestAirportForms::revertLeavesTheOtherRowsFlagged()
     w.sShowAptProperties(QStringLiteral("LFPG"));
     const int first = ui->leRwy_rwid->value();
     ui->leRwy_rwid->setValue(first + 1);
-    leaveField(w.airport->rwyMapper, ui->leRwy_rwid);
+    leaveField(w.airport->rwyMapper(), ui->leRwy_rwid);
     ui->cbRwyList->setCurrentIndex(1);
-    const int second = cell(w.airport->rwyModel, 1, RwyRwid).toInt();
+    const int second = cell(w.airport->rwyModel(), 1, RwyRwid).toInt();
     QCOMPARE(ui->leRwy_rwid->value(), second);
     ui->leRwy_rwid->setValue(second + 1);
-    leaveField(w.airport->rwyMapper, ui->leRwy_rwid);
+    leaveField(w.airport->rwyMapper(), ui->leRwy_rwid);
 
     // Reverting the second runway leaves the first one's change waiting, and flagged.
     ui->btnRwyRevert->click();
     QCOMPARE(ui->leRwy_rwid->value(), second);
-    QCOMPARE(cell(w.airport->rwyModel, 1, RwyRwid).toInt(), second);
-    QCOMPARE(cell(w.airport->rwyModel, 0, RwyRwid).toInt(), first + 1);
+    QCOMPARE(cell(w.airport->rwyModel(), 1, RwyRwid).toInt(), second);
+    QCOMPARE(cell(w.airport->rwyModel(), 0, RwyRwid).toInt(), first + 1);
     QCOMPARE(ui->btnRwySubmit->styleSheet(), kDirty);
 
     ui->cbRwyList->setCurrentIndex(0);
     ui->btnRwyRevert->click();
     QCOMPARE(ui->leRwy_rwid->value(), first);
     QCOMPARE(ui->btnRwySubmit->styleSheet(), kClean);
-    QVERIFY(!w.airport->rwyModel->isDirty());
+    QVERIFY(!w.airport->rwyModel()->isDirty());
     QVERIFY(prompts.asked.isEmpty());
 }
 
@@ -886,8 +896,8 @@ void TestAirportForms::positionDialog()
     QCOMPARE(lonBox->value(), lon);
     QCOMPARE(ui->btnSubmitAllApt->styleSheet(), kDirty);
     if (airportPair) {
-        QCOMPARE(cell(a->aptModel, 0, AptAlat).toDouble(), lat);
-        QCOMPARE(cell(a->aptModel, 0, AptAlon).toDouble(), lon);
+        QCOMPARE(cell(a->aptModel(), 0, AptAlat).toDouble(), lat);
+        QCOMPARE(cell(a->aptModel(), 0, AptAlon).toDouble(), lon);
         QCOMPARE(w.settings->refLatS, lat);
         QCOMPARE(w.settings->refLon, arcsecPlusMinusHalfTurn(lon));
         QVERIFY(w.settings->refLon > -648000 && w.settings->refLon <= 648000);
@@ -895,22 +905,22 @@ void TestAirportForms::positionDialog()
         QCOMPARE(ui->btnAptSubmit->styleSheet(), kDirty);
         QVERIFY(a->comDirty);
         // The frequencies stand at the new position.
-        for (int row = 0; row < a->comModel->rowCount(); ++row) {
-            QCOMPARE(cell(a->comModel, row, ComClat).toDouble(), lat);
-            QCOMPARE(cell(a->comModel, row, ComClon).toDouble(), lon);
+        for (int row = 0; row < a->comModel()->rowCount(); ++row) {
+            QCOMPARE(cell(a->comModel(), row, ComClat).toDouble(), lat);
+            QCOMPARE(cell(a->comModel(), row, ComClon).toDouble(), lon);
         }
         QVERIFY(scripts(js).contains(QStringLiteral("setLastApt('LFPG');")));
     } else {
-        const int row = a->rwyMapper->currentIndex();
-        QCOMPARE(cell(a->rwyModel, row, lowEnd ? RwyRlla : RwyRhla).toDouble(), lat);
-        QCOMPARE(cell(a->rwyModel, row, lowEnd ? RwyRllo : RwyRhlo).toDouble(), lon);
+        const int row = a->rwyMapper()->currentIndex();
+        QCOMPARE(cell(a->rwyModel(), row, lowEnd ? RwyRlla : RwyRhla).toDouble(), lat);
+        QCOMPARE(cell(a->rwyModel(), row, lowEnd ? RwyRllo : RwyRhlo).toDouble(), lon);
         QCOMPARE(ui->btnRwySubmit->styleSheet(), kDirty);
         QVERIFY(a->ilsDirty);
-        for (int ils = 0; ils < a->ilsModel->rowCount(); ++ils) {
-            if (cell(a->ilsModel, ils, IlsName).toString() != ilsThere)
+        for (int ils = 0; ils < a->ilsModel()->rowCount(); ++ils) {
+            if (cell(a->ilsModel(), ils, IlsName).toString() != ilsThere)
                 continue;
-            QCOMPARE(cell(a->ilsModel, ils, IlsIlat).toDouble(), lat);
-            QCOMPARE(cell(a->ilsModel, ils, IlsIlon).toDouble(), lon);
+            QCOMPARE(cell(a->ilsModel(), ils, IlsIlat).toDouble(), lat);
+            QCOMPARE(cell(a->ilsModel(), ils, IlsIlon).toDouble(), lon);
         }
         QVERIFY(scripts(js).last().startsWith(QLatin1String("clearIls();")));
         QCOMPARE(w.settings->refLatS, refLatBefore);
@@ -920,7 +930,7 @@ void TestAirportForms::positionDialog()
     const QString select = airportPair ? QStringLiteral("SELECT alat, alon FROM APT WHERE ukey = 'LFPG'")
                            : lowEnd    ? QStringLiteral("SELECT rlla, rllo FROM RWY WHERE nseq = ?")
                                        : QStringLiteral("SELECT rhla, rhlo FROM RWY WHERE nseq = ?");
-    const QVariantList key = airportPair ? QVariantList() : QVariantList{cell(a->rwyModel, 0, RwyNseq)};
+    const QVariantList key = airportPair ? QVariantList() : QVariantList{cell(a->rwyModel(), 0, RwyNseq)};
     QVERIFY(std::fabs(scalar(gen(w), select, key).toDouble() - latBefore) < 0.01);
     ui->btnSubmitAllApt->click();
     QCOMPARE(scalar(gen(w), select, key).toDouble(), lat);
@@ -947,8 +957,8 @@ void TestAirportForms::personEditsARunwayWidth()
     QCOMPARE(ui->toolBox->currentIndex(), 0);
     QCOMPARE(ui->tabWidget->currentWidget(), ui->tabRunway);
     QCOMPARE(ui->btnRwySubmit->styleSheet(), kClean);
-    const int nseq = cell(w.airport->rwyModel, 0, RwyNseq).toInt();
-    const int other = cell(w.airport->rwyModel, 1, RwyNseq).toInt();
+    const int nseq = cell(w.airport->rwyModel(), 0, RwyNseq).toInt();
+    const int other = cell(w.airport->rwyModel(), 1, RwyNseq).toInt();
     const int otherWidth =
         scalar(gen(w), QStringLiteral("SELECT rwid FROM RWY WHERE nseq = ?"), {other}).toInt();
 
@@ -1049,7 +1059,7 @@ void TestAirportForms::editedKeyFromTheForm()
     Ui::MainWindow* ui = w.ui;
     w.sShowAptProperties(QStringLiteral("LFMN"));
     ui->leApt_ukey->setText(typed);
-    leaveField(w.airport->aptMapper, ui->leApt_ukey);
+    leaveField(w.airport->aptMapper(), ui->leApt_ukey);
     QCOMPARE(ui->btnAptSubmit->styleSheet(), kDirty);
 
     ui->btnAptSubmit->click();
@@ -1097,7 +1107,7 @@ void TestAirportForms::importRefreshesTheShownAirport()
     w.sShowAptProperties(QStringLiteral("LSGG"));
     // A frequency edited before the import waits for its submit.
     ui->leCom_frq1->setValue(118.1);
-    leaveField(w.airport->comMapper, ui->leCom_frq1);
+    leaveField(w.airport->comMapper(), ui->leCom_frq1);
 
     const QString key = QStringLiteral("LSGG");
     QString text = exchangeBlock(gen(w), "APT", key, "name", QStringLiteral("Geneve Cointrin")) +
@@ -1124,7 +1134,7 @@ void TestAirportForms::importRefreshesTheShownAirport()
 
     // The imported runway is the one the next edit writes to.
     ui->leRwy_rwid->setValue(175);
-    leaveField(w.airport->rwyMapper, ui->leRwy_rwid);
+    leaveField(w.airport->rwyMapper(), ui->leRwy_rwid);
     ui->btnSubmitAllApt->click();
     QCOMPARE(scalar(gen(w), QStringLiteral("SELECT rwid FROM RWY WHERE rapt = 'LSGG'")).toInt(), 175);
     QCOMPARE(rows(gen(w), "RWY", "rapt", key), 1);
@@ -1195,16 +1205,16 @@ void TestAirportForms::emptyColumnsShowEmptyFields()
     QVERIFY(box || line);
     auto shown = [&] { return box ? box->text().trimmed() : line->text(); };
     auto shownValue = [&] { return box ? editor->property("value") : QVariant(line->text()); };
-    QCOMPARE(cell(w.airport->rwyModel, 0, RwyNseq).toString(), nseqs.at(0));
+    QCOMPARE(cell(w.airport->rwyModel(), 0, RwyNseq).toString(), nseqs.at(0));
     QCOMPARE(shownValue().toString(), first.toString());
 
     // The runway without a value shows none, not the one of the runway shown before.
     ui->cbRwyList->setCurrentIndex(1);
     QCOMPARE(shown(), QString());
     // Passing through the field, or writing the whole form back, leaves the column empty.
-    leaveField(w.airport->rwyMapper, editor);
-    w.airport->rwyMapper->submit();
-    QVERIFY(cell(w.airport->rwyModel, 1, w.airport->rwyMapper->mappedSection(editor)).isNull());
+    leaveField(w.airport->rwyMapper(), editor);
+    w.airport->rwyMapper()->submit();
+    QVERIFY(cell(w.airport->rwyModel(), 1, w.airport->rwyMapper()->mappedSection(editor)).isNull());
     ui->btnRwySubmit->click();
     QCOMPARE(scalar(gen(w), isNull, {nseqs.at(1)}).toInt(), 1);
 
@@ -1223,7 +1233,7 @@ void TestAirportForms::emptyColumnsShowEmptyFields()
     QVERIFY(text);
     QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(text, typed);
-    leaveField(w.airport->rwyMapper, editor);
+    leaveField(w.airport->rwyMapper(), editor);
     ui->btnRwySubmit->click();
     QCOMPARE(scalar(gen(w), isNull, {nseqs.at(1)}).toInt(), 0);
     QCOMPARE(scalar(gen(w), QStringLiteral("SELECT %1 FROM RWY WHERE nseq = ?").arg(column), {nseqs.at(1)})
@@ -1279,14 +1289,14 @@ void TestAirportForms::closingTheWindow()
     const QString alatBefore = storedText(w, alatSql);
     if (edit == QLatin1String("name")) {
         ui->leApt_name->setText(QStringLiteral("Roissy"));
-        leaveField(w.airport->aptMapper, ui->leApt_name);
+        leaveField(w.airport->aptMapper(), ui->leApt_name);
     } else if (edit == QLatin1String("icao")) {
         ui->leApt_iden->clear();
-        leaveField(w.airport->aptMapper, ui->leApt_iden);
+        leaveField(w.airport->aptMapper(), ui->leApt_iden);
     } else if (edit == QLatin1String("moved")) {
         // The page moves the airport's marker; the record changes in the cache, and no button shows it.
         w.findChild<CSceneryBridge*>()->sMoveApt(49.5, 2.5);
-        QCOMPARE(cell(w.airport->aptModel, 0, AptAlatColumn).toDouble(), 49.5 * 3600);
+        QCOMPARE(cell(w.airport->aptModel(), 0, AptAlatColumn).toDouble(), 49.5 * 3600);
     }
     if (saveFails)
         QVERIFY(exec(gen(w), QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON APT "
@@ -1322,7 +1332,7 @@ void TestAirportForms::closingTheWindow()
                      edit == QLatin1String("name") ? QStringLiteral("Roissy") : storedName);
             QCOMPARE(ui->btnAptSubmit->styleSheet(), kDirty);
         } else {
-            QCOMPARE(cell(w.airport->aptModel, 0, AptAlatColumn).toDouble(), 49.5 * 3600);
+            QCOMPARE(cell(w.airport->aptModel(), 0, AptAlatColumn).toDouble(), 49.5 * 3600);
         }
     }
     QApplication::setQuitOnLastWindowClosed(quitOnClose);
@@ -1366,8 +1376,8 @@ void TestAirportForms::runwayDragOnTheMap()
     CAirport* a = w.airport;
     w.sShowAptProperties(airport);
     if (!idsBefore.isEmpty()) {
-        a->rwyModel->setData(a->rwyModel->index(row, RwyRlidColumn), idsBefore.at(0));
-        a->rwyModel->setData(a->rwyModel->index(row, RwyRhidColumn), idsBefore.at(1));
+        a->rwyModel()->setData(a->rwyModel()->index(row, RwyRlidColumn), idsBefore.at(0));
+        a->rwyModel()->setData(a->rwyModel()->index(row, RwyRhidColumn), idsBefore.at(1));
     }
     for (QToolButton* b : {ui->btnRwySubmit, ui->btnIlsSubmit, ui->btnSubmitAllApt})
         QCOMPARE(b->styleSheet(), kClean);
@@ -1378,10 +1388,10 @@ void TestAirportForms::runwayDragOnTheMap()
     page->sRwyDrag(dragged, dropped.y(), dropped.x());
     page->sRwyDragEnd(dragged);
 
-    QCOMPARE(cell(a->rwyModel, row, RwyRlidColumn).toString(), idsAfter.at(0));
-    QCOMPARE(cell(a->rwyModel, row, RwyRhidColumn).toString(), idsAfter.at(1));
+    QCOMPARE(cell(a->rwyModel(), row, RwyRlidColumn).toString(), idsAfter.at(0));
+    QCOMPARE(cell(a->rwyModel(), row, RwyRhidColumn).toString(), idsAfter.at(1));
     QCOMPARE(ui->cbRwyList->itemText(row), idsAfter.at(0));
-    QCOMPARE(ui->cbRwyList->currentIndex(), a->rwyMapper->currentIndex());
+    QCOMPARE(ui->cbRwyList->currentIndex(), a->rwyMapper()->currentIndex());
     const bool renumbered = dragged != QLatin1String("09X");
     // What the release changed waits for a submit, and the buttons say so at once.
     QCOMPARE(ui->btnRwySubmit->styleSheet(), renumbered ? kDirty : kClean);
@@ -1449,9 +1459,9 @@ void TestAirportForms::typedPositionReachesTheRecord()
 
     QCOMPARE(latBox->value(), lat);
     QCOMPARE(lonBox->value(), lon);
-    const int row = airportPair ? 0 : w.airport->rwyMapper->currentIndex();
+    const int row = airportPair ? 0 : w.airport->rwyMapper()->currentIndex();
     QSqlTableModel* model =
-        airportPair ? static_cast<QSqlTableModel*>(w.airport->aptModel) : w.airport->rwyModel;
+        airportPair ? static_cast<QSqlTableModel*>(w.airport->aptModel()) : w.airport->rwyModel();
     const int latColumn = airportPair ? int(AptAlat) : int(RwyRhla);
     const int lonColumn = airportPair ? int(AptAlon) : int(RwyRhlo);
     QCOMPARE(cell(model, row, latColumn).toDouble(), lat);
@@ -1495,7 +1505,7 @@ void TestAirportForms::personClosesWithAnUnsavedRunway()
     QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier,
                       tabs->tabRect(ui->tabWidget->indexOf(ui->tabRunway)).center());
     QCOMPARE(ui->tabWidget->currentWidget(), ui->tabRunway);
-    const int nseq = cell(w.airport->rwyModel, w.airport->rwyMapper->currentIndex(), RwyNseq).toInt();
+    const int nseq = cell(w.airport->rwyModel(), w.airport->rwyMapper()->currentIndex(), RwyNseq).toInt();
     const QString widthSql = QStringLiteral("SELECT rwid FROM RWY WHERE nseq = ?");
     const int storedWidth = scalar(gen(w), widthSql, {nseq}).toInt();
     QVERIFY(storedWidth != 123);

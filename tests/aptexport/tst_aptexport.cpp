@@ -412,8 +412,8 @@ void TestAptExport::typeIdsNotNames()
     CAirport* a = f.airport;
     a->selectAirportData(QStringLiteral("LFPG"));
     const bool isApt = table == QLatin1String("APT");
-    QSqlRelationalTableModel* model = isApt ? a->aptModel : a->comModel;
-    QDataWidgetMapper* mapper = isApt ? a->aptMapper : a->comMapper;
+    QSqlRelationalTableModel* model = isApt ? a->aptModel() : a->comModel();
+    QDataWidgetMapper* mapper = isApt ? a->aptMapper() : a->comMapper();
     const int typeColumn = isApt ? 8 : 4;
     const int row = isApt ? 0 : modelRow(model, "cnam", QStringLiteral("DE GAULLE SOL"));
     QVERIFY(row >= 0);
@@ -467,9 +467,9 @@ void TestAptExport::unsubmittedChangesAreExported()
     a->selectAirportData(QStringLiteral("LFPG"));
     a->newRwy();
     a->rwyDirty = true;
-    setValue(a->aptModel, 0, "name", QStringLiteral("Roissy"));
-    const int sol = modelRow(a->comModel, "cnam", QStringLiteral("DE GAULLE SOL"));
-    setValue(a->comModel, sol, "frq1", 121.6);
+    setValue(a->aptModel(), 0, "name", QStringLiteral("Roissy"));
+    const int sol = modelRow(a->comModel(), "cnam", QStringLiteral("DE GAULLE SOL"));
+    setValue(a->comModel(), sol, "frq1", 121.6);
 
     QVERIFY(a->exportAirport(0));
     const QStringList lines = linesOf(f.file(QStringLiteral("LFPG"), "ALL"));
@@ -486,9 +486,9 @@ void TestAptExport::unsubmittedChangesAreExported()
     QCOMPARE(fields.at(3 + 42), QStringLiteral("09"));
 
     // The export neither submits nor reselects: the changes wait in the forms as before.
-    QCOMPARE(a->rwyModel->rowCount(), 3);
-    QVERIFY(a->rwyModel->isDirty());
-    QVERIFY(a->aptModel->isDirty());
+    QCOMPARE(a->rwyModel()->rowCount(), 3);
+    QVERIFY(a->rwyModel()->isDirty());
+    QVERIFY(a->aptModel()->isDirty());
     QVERIFY(a->rwyDirty);
     QCOMPARE(f.scalar("SELECT COUNT(*) FROM RWY WHERE rapt = 'LFPG'").toInt(), 2);
     QCOMPARE(f.scalar("SELECT name FROM APT WHERE ukey = 'LFPG'").toString(),
@@ -613,7 +613,7 @@ void TestAptExport::unsafeIdentWritesNothing()
     // As an imported file can leave it in the database.
     QVERIFY(f.exec("UPDATE APT SET iden = ? WHERE ukey = 'LFPG'", {ident}));
     f.airport->selectAirportData(QStringLiteral("LFPG"));
-    QCOMPARE(f.airport->aptModel->rowCount(), 1);
+    QCOMPARE(f.airport->aptModel()->rowCount(), 1);
     const QStringList before = filesUnder(f.install.root());
 
     for (int kind = 0; kind <= 4; ++kind) {
@@ -652,7 +652,7 @@ void TestAptExport::noAirportKeyWritesNothing()
     QVERIFY(f.valid);
     f.airport->selectAirportData(select);
     if (!key.isNull())
-        setValue(f.airport->aptModel, 0, "ukey", key);
+        setValue(f.airport->aptModel(), 0, "ukey", key);
     const QStringList before = filesUnder(f.install.root());
     const int genRows = f.scalar("SELECT COUNT(*) FROM APT").toInt();
 

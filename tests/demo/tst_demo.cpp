@@ -392,24 +392,24 @@ void TestDemo::editingARunwayEndLeavesTheIls()
     CAirport* a = program.airport;
     for (const QString& ident : CDemoInstall::handAirportIdents()) {
         a->selectAirportData(ident);
-        QVERIFY(a->ilsModel->rowCount() > 0);
+        QVERIFY(a->ilsModel()->rowCount() > 0);
         QList<QPointF> stored;
-        for (int row = 0; row < a->ilsModel->rowCount(); ++row)
-            stored << QPointF(value(a->ilsModel, row, "ilon").toDouble(),
-                              value(a->ilsModel, row, "ilat").toDouble());
+        for (int row = 0; row < a->ilsModel()->rowCount(); ++row)
+            stored << QPointF(value(a->ilsModel(), row, "ilon").toDouble(),
+                              value(a->ilsModel(), row, "ilat").toDouble());
         // Recomputing the positions moves no ILS.
         a->updateIlsPositions();
         auto unmoved = [&](int row) {
-            return std::fabs(value(a->ilsModel, row, "ilat").toDouble() - stored.at(row).y()) < 1e-6 &&
-                   std::fabs(value(a->ilsModel, row, "ilon").toDouble() - stored.at(row).x()) < 1e-6;
+            return std::fabs(value(a->ilsModel(), row, "ilat").toDouble() - stored.at(row).y()) < 1e-6 &&
+                   std::fabs(value(a->ilsModel(), row, "ilon").toDouble() - stored.at(row).x()) < 1e-6;
         };
-        for (int row = 0; row < a->ilsModel->rowCount(); ++row)
+        for (int row = 0; row < a->ilsModel()->rowCount(); ++row)
             QVERIFY2(unmoved(row),
-                     qPrintable(ident + QLatin1Char(' ') + value(a->ilsModel, row, "irwy").toString()));
+                     qPrintable(ident + QLatin1Char(' ') + value(a->ilsModel(), row, "irwy").toString()));
         // Nor does moving the threshold it serves: it already stands at the far one.
-        for (int row = 0; row < a->ilsModel->rowCount(); ++row) {
+        for (int row = 0; row < a->ilsModel()->rowCount(); ++row) {
             a->selectAirportData(ident);
-            const QString end = value(a->ilsModel, row, "irwy").toString();
+            const QString end = value(a->ilsModel(), row, "irwy").toString();
             a->dragRunwayEnd(end, stored.at(row).y() + 30.0, stored.at(row).x() - 40.0);
             a->updateIlsPositions();
             QVERIFY2(unmoved(row), qPrintable(ident + QLatin1Char(' ') + end));
@@ -437,18 +437,18 @@ void TestDemo::releasingAnUnmovedEndKeepsItsHeadings()
     const char* const headings[] = {"rlhd", "rhhd", "rlmh", "rhmh"};
     for (const QString& ukey : airports) {
         a->selectAirportData(ukey);
-        const int runways = a->rwyModel->rowCount();
+        const int runways = a->rwyModel()->rowCount();
         QVERIFY2(runways > 0, qPrintable(ukey));
         for (int row = 0; row < runways; ++row) {
             // Each release on a fresh load, so that no renumbered runway stands in another's way.
             a->selectAirportData(ukey);
             double stored[4];
             for (int i = 0; i < 4; ++i)
-                stored[i] = value(a->rwyModel, row, headings[i]).toDouble();
-            const QString end = value(a->rwyModel, row, row % 2 ? "rhid" : "rlid").toString();
+                stored[i] = value(a->rwyModel(), row, headings[i]).toDouble();
+            const QString end = value(a->rwyModel(), row, row % 2 ? "rhid" : "rlid").toString();
             a->updateQFU(end);
             for (int i = 0; i < 4; ++i) {
-                const double now = value(a->rwyModel, row, headings[i]).toDouble();
+                const double now = value(a->rwyModel(), row, headings[i]).toDouble();
                 QVERIFY2(angleOff(now, stored[i]) < 1e-6,
                          qPrintable(QStringLiteral("%1 %2 %3: %4 became %5")
                                         .arg(ukey, end, QLatin1String(headings[i]))

@@ -761,7 +761,7 @@ void TestProjects3D::acceptKeepsTheMarkOfAFailedSubmit()
     QVERIFY(w.scenery3D->modified);
     w.airport->aptDirty = true;
     w.airport->rwyDirty = true;
-    const QSqlDatabase gen = w.airport->rwyModel->database();
+    const QSqlDatabase gen = w.airport->rwyModel()->database();
     QVERIFY(exec(gen, QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON RWY BEGIN "
                                      "SELECT RAISE(ABORT, 'refused'); END")));
     w.ui->btnAcceptTranslate->click();

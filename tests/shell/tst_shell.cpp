@@ -655,14 +655,14 @@ void TestShell::pageCallsReachTheirSlots()
     if (!w->airport)
         w->airport = new CAirport(w->taxiScene, QString());
     CAirport* airport = w->airport;
-    if (!airport->aptModel)
+    if (!airport->aptModel())
         airport->createModels(w);
     airport->selectAirportData(airport->ukeyFromIden(QStringLiteral("LSGG")));
-    QCOMPARE(airport->aptModel->rowCount(), 1);
+    QCOMPARE(airport->aptModel()->rowCount(), 1);
     win.clearLog(2);
     QCOMPARE(win.callFromPage(QStringLiteral("Scenery.sMoveApt(48.5, 2.25)")), QStringLiteral("ran"));
-    QCOMPARE(cell(airport->aptModel, 0, "alat"), 174600.0);
-    QCOMPARE(cell(airport->aptModel, 0, "alon"), 8100.0);
+    QCOMPARE(cell(airport->aptModel(), 0, "alat"), 174600.0);
+    QCOMPARE(cell(airport->aptModel(), 0, "alon"), 8100.0);
     QVERIFY(!airport->aptDirty);
     QVERIFY(win.log(2).isEmpty()); // the page has moved its marker already
 
@@ -674,8 +674,8 @@ void TestShell::pageCallsReachTheirSlots()
     for (const auto& drag : drags) {
         QCOMPARE(win.callFromPage(QStringLiteral("Scenery.sRwyDrag('22', 45.0, %1)").arg(drag.lonD)),
                  QStringLiteral("ran"));
-        QCOMPARE(cell(airport->rwyModel, 0, "rhla"), 162000.0);
-        QCOMPARE(cell(airport->rwyModel, 0, "rhlo"), drag.stored);
+        QCOMPARE(cell(airport->rwyModel(), 0, "rhla"), 162000.0);
+        QCOMPARE(cell(airport->rwyModel(), 0, "rhlo"), drag.stored);
     }
 }
 
@@ -931,29 +931,29 @@ void TestShell::sceneMove()
     if (!w->airport)
         w->airport = new CAirport(w->taxiScene, QString());
     CAirport* airport = w->airport;
-    if (!airport->aptModel)
+    if (!airport->aptModel())
         airport->createModels(w);
     airport->selectAirportData(airport->ukeyFromIden(QStringLiteral("LFPG")));
-    const double alat = cell(airport->aptModel, 0, "alat");
-    const double alon = cell(airport->aptModel, 0, "alon");
-    const double rhla = cell(airport->rwyModel, 0, "rhla");
-    const double rllo = cell(airport->rwyModel, 0, "rllo");
+    const double alat = cell(airport->aptModel(), 0, "alat");
+    const double alon = cell(airport->aptModel(), 0, "alon");
+    const double rhla = cell(airport->rwyModel(), 0, "rhla");
+    const double rllo = cell(airport->rwyModel(), 0, "rllo");
 
     // Without an open 3D project nothing moves and the page hears nothing.
     win.clearLog(2);
     QCOMPARE(win.callFromPage(QStringLiteral("Scenery.sMapMoveScene(48.0, 2.0, 48.001, 1.999)")),
              QStringLiteral("ran"));
-    QCOMPARE(cell(airport->aptModel, 0, "alat"), alat);
+    QCOMPARE(cell(airport->aptModel(), 0, "alat"), alat);
     QVERIFY(win.log(2).isEmpty());
 
     w->scenery3D = new CScenery3D(QStringLiteral("TEST"), w);
     w->settings->object3DCounter = 5;
     QCOMPARE(win.callFromPage(QStringLiteral("Scenery.sMapMoveScene(48.0, 2.0, 48.001, 1.999)")),
              QStringLiteral("ran"));
-    QVERIFY(qAbs(cell(airport->aptModel, 0, "alat") - (alat + 3.6)) < 1e-6);
-    QVERIFY(qAbs(cell(airport->aptModel, 0, "alon") - (alon - 3.6)) < 1e-6);
-    QVERIFY(qAbs(cell(airport->rwyModel, 0, "rhla") - (rhla + 3.6)) < 1e-6);
-    QVERIFY(qAbs(cell(airport->rwyModel, 0, "rllo") - (rllo - 3.6)) < 1e-6);
+    QVERIFY(qAbs(cell(airport->aptModel(), 0, "alat") - (alat + 3.6)) < 1e-6);
+    QVERIFY(qAbs(cell(airport->aptModel(), 0, "alon") - (alon - 3.6)) < 1e-6);
+    QVERIFY(qAbs(cell(airport->rwyModel(), 0, "rhla") - (rhla + 3.6)) < 1e-6);
+    QVERIFY(qAbs(cell(airport->rwyModel(), 0, "rllo") - (rllo - 3.6)) < 1e-6);
     QVERIFY(win.log(2).contains(QStringLiteral("show3DPoly(true)")));
     QVERIFY(w->scenery3D->modified);
     QCOMPARE(w->settings->object3DCounter, 0);

@@ -1054,7 +1054,7 @@ void TestTaxiFile::airportKeepsItsProjectFile()
     f.settings->dirProject.setPath(projectDir());
     f.airport->selectAirportData(QStringLiteral("LFPG"));
     f.airport->addRunwaysToScene();
-    const QString ident = f.airport->aptModel->data(f.airport->aptModel->index(0, 3)).toString();
+    const QString ident = f.airport->aptModel()->data(f.airport->aptModel()->index(0, 3)).toString();
     QVERIFY(!ident.isEmpty());
     auto* a = new CNode;
     a->setPos(0, 4000);

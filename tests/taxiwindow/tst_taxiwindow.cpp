@@ -351,7 +351,7 @@ void TestTaxiWindow::newProject()
     if (!opened) {
         // The plan and the airport stay as they were.
         QCOMPARE(w.taxiScene->items().size(), itemsBefore);
-        QCOMPARE(w.airport->aptModel->data(w.airport->aptModel->index(0, 3)).toString(),
+        QCOMPARE(w.airport->aptModel()->data(w.airport->aptModel()->index(0, 3)).toString(),
                  QStringLiteral("LSGG"));
         return;
     }
@@ -450,7 +450,7 @@ void TestTaxiWindow::openAsksOnceAboutUnsubmittedRecords()
     w.newProject(prompts, QStringLiteral("LFPG"));
     // An unsubmitted record of the open airport.
     w.ui->leApt_name->setText(QStringLiteral("Roissy"));
-    emit w.airport->aptMapper->itemDelegate()->commitData(w.ui->leApt_name);
+    emit w.airport->aptMapper()->itemDelegate()->commitData(w.ui->leApt_name);
     w.airport->aptDirty = true;
     prompts.asked.clear();
 
@@ -714,7 +714,7 @@ void TestTaxiWindow::planAskedAboutBeforeItGoes()
         QCOMPARE(prompts.count(QStringLiteral("open")), 0);
         QCOMPARE(storedNodes(file), answer == QLatin1String("save all declined") ? 0 : -1);
         if (place == QLatin1String("airport deleted"))
-            QCOMPARE(scalar(w.airport->aptModel->database(),
+            QCOMPARE(scalar(w.airport->aptModel()->database(),
                             QStringLiteral("SELECT COUNT(*) FROM APT WHERE iden = 'LFPG'"))
                          .toInt(),
                      1);
@@ -840,7 +840,7 @@ void TestTaxiWindow::runwayEndsWrittenOnlyWhenMoved()
                  QStringLiteral("UPDATE RWY SET rhla = rhla + 0.1234, rhlo = rhlo + 0.4321, "
                                 "rlla = rlla - 0.2718, rllo = rllo - 0.3141 WHERE rapt = 'LFPG'")));
     w.newProject(prompts, QStringLiteral("LFPG"));
-    QSqlTableModel* rwy = w.airport->rwyModel;
+    QSqlTableModel* rwy = w.airport->rwyModel();
     CRunway* runway = firstRunway(w.taxiScene);
     QVERIFY(runway);
     const int row = runway->rwyRow;

@@ -159,7 +159,7 @@ public:
     void renameAirport(const QString& name)
     {
         ui->leApt_name->setText(name);
-        emit airport->aptMapper->itemDelegate()->commitData(ui->leApt_name);
+        emit airport->aptMapper()->itemDelegate()->commitData(ui->leApt_name);
         airport->aptDirty = true;
     }
 
