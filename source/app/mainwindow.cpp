@@ -140,7 +140,11 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     // The first window shows none of the 2D plan's panels: they are made when one is first asked
     // for or the property stack is first shown, which saves creating and polishing them at start.
     settings->swProperties = ui->swProperties;
+    // Until then an empty page stands where the edge panel goes, so that a property page opened
+    // first shows what it always showed, and never the 3D panel, whose preview would be made.
     settings->view3DProp = new CView3DProp;
+    panelPlaceholder = new QWidget;
+    ui->swProperties->addWidget(panelPlaceholder);
     ui->swProperties->addWidget(settings->view3DProp);
     settings->makePlanPanels = [this] { makePlanPanels(); };
     ui->swProperties->installEventFilter(this);
@@ -285,6 +289,10 @@ void MainWindow::makePlanPanels()
     stack->addWidget(settings->viewApronProp);
     stack->addWidget(settings->viewSignProp);
     stack->setCurrentIndex(0);
+    // It may be this very page's show that asked for the panels.
+    stack->removeWidget(panelPlaceholder);
+    panelPlaceholder->deleteLater();
+    panelPlaceholder = nullptr;
 }
 
 void MainWindow::checkFolders()

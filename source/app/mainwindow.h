@@ -266,6 +266,7 @@ private slots:
 private:
     void checkFolders();
     void makePlanPanels();
+    QWidget* panelPlaceholder = nullptr;
     // The 2D project files of the project folder and its sub-folders, each shown by its path
     // relative to the folder and holding its whole path under Qt::UserRole.
     void fill2DProjectList();

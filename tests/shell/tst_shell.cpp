@@ -376,6 +376,8 @@ void TestShell::planPanelsWhenThePageOpens()
     QCOMPARE(ui->swProperties->currentWidget(), static_cast<QWidget*>(s->viewEdgeProp));
     QVERIFY(s->viewEdgeProp->isVisible());
     QVERIFY(!s->view3DProp->isVisible());
+    // The 3D panel was never shown on the way: its preview was not made.
+    QVERIFY(!w->findChild<CGLWidget*>());
     // Asked for later, they are the same panels.
     QCOMPARE(s->nodePanel(), s->viewNodeProp);
     QCOMPARE(ui->swProperties->count(), 5);
