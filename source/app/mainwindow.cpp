@@ -167,6 +167,12 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
 
     bridge = new CSceneryBridge(this);
     connect(ui->map3D->page(), SIGNAL(sendData(QString)), this, SLOT(sReceiveData(QString)));
+    // The first load's centring comes before the airport markers: the markers' canvas is then laid
+    // out once, at the saved centre, instead of again when the view is reset there.
+    firstLoadCentring = connect(ui->map3D, &QWebView::loadFinished, this, [this] {
+        disconnect(firstLoadCentring);
+        centerGoogleMap(settings->centerLat, settings->centerLon, MapType::Map3D);
+    });
     connect(ui->map3D, SIGNAL(loadFinished(bool)), this, SLOT(sReadDataSQL()));
     connect(ui->map3D->page()->mainFrame(), SIGNAL(javaScriptWindowObjectCleared()), this,
             SLOT(sPopulateJavaScriptWindowObject()));
@@ -182,10 +188,6 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     connect(panel3D->sbLat, SIGNAL(valueChanged(double)), this, SLOT(sChange3DObjLat(double)));
     connect(panel3D->sbLon, SIGNAL(valueChanged(double)), this, SLOT(sChange3DObjLon(double)));
     connect(taxiScene, SIGNAL(aItemChanged()), this, SLOT(sItemChanged()));
-    firstLoadCentring = connect(ui->map3D, &QWebView::loadFinished, this, [this] {
-        disconnect(firstLoadCentring);
-        centerGoogleMap(settings->centerLat, settings->centerLon, MapType::Map3D);
-    });
 
     sceneListModel = new QSqlQueryModel(this);
     if (!settings->connOBJ.isEmpty()) {
