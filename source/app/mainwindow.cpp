@@ -212,7 +212,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
 MainWindow::~MainWindow()
 {
     // Nothing that runs from here on may have the airport's forms made.
-    airport->makeModels = nullptr;
+    if (airport)
+        airport->makeModels = nullptr;
     double latD = 0;
     double lonD = 0;
     if (read3DCenter(&latD, &lonD)) {
