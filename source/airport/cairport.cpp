@@ -210,16 +210,6 @@ bool CAirport::rebuildLookupTables(const QSqlDatabase& db)
     return true;
 }
 
-void CAirport::runMakeModels() const
-{
-    // Taken before it runs, so that the models it makes can be asked for while it runs. The
-    // instance itself is never const: it is made by new, and only this hook is cleared here.
-    auto* self = const_cast<CAirport*>(this);
-    const std::function<void()> make = std::move(self->makeModels);
-    self->makeModels = nullptr;
-    make();
-}
-
 void CAirport::createModels(QObject* owner)
 {
     const QSqlDatabase db = QSqlDatabase::database(settings->connGEN);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "runonce.h"
+
 #include <QGraphicsItem>
 #include <QObject>
 #include <QString>
@@ -160,10 +162,11 @@ public:
     // Has the models made now if they are not yet.
     void prepareModels() const
     {
-        if (!m_aptModel && makeModels)
-            runMakeModels();
+        if (!m_aptModel)
+            runOnce(makeModels);
     }
-    std::function<void()> makeModels;
+    // Mutable: the accessors, const as reading them is, may have the models made.
+    mutable std::function<void()> makeModels;
 
     // Seconds since 1970 UTC, the source of the record keys; tests put a fixed clock here.
     std::function<qint64()> clock;
@@ -173,8 +176,6 @@ signals:
 
 private:
     enum KeyForm { KeyNumber, KeyHex };
-
-    void runMakeModels() const;
 
     QSqlRelationalTableModel* m_aptModel = nullptr;
     QSqlTableModel* m_rwyModel = nullptr;

@@ -1,6 +1,7 @@
 #include "csceneryglobalvar.h"
 
 #include "angles.h"
+#include "runonce.h"
 
 #include <QDebug>
 #include <QSettings>
@@ -130,12 +131,7 @@ void CSceneryGlobalVar::setReferencePoint(double latArcsec, double lonArcsec)
 
 void CSceneryGlobalVar::preparePlanPanels()
 {
-    if (!makePlanPanels)
-        return;
-    // Taken before it runs, so that it runs once even when a panel being made asks for another.
-    const std::function<void()> make = std::move(makePlanPanels);
-    makePlanPanels = nullptr;
-    make();
+    runOnce(makePlanPanels);
 }
 
 CViewEdgeProp* CSceneryGlobalVar::edgePanel()
