@@ -42,6 +42,7 @@
 #include <QWebFrame>
 #include <QWebPage>
 #include <QWebView>
+#include <QWindow>
 #include <QtTest>
 
 #include <memory>
@@ -373,6 +374,8 @@ void TestShell::planPanelsWhenThePageOpens()
     Ui::MainWindow* ui = w->ui;
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w));
+    // A plain raster window: nothing of the first window draws through OpenGL.
+    QCOMPARE(w->windowHandle()->surfaceType(), QSurface::RasterSurface);
     QVERIFY(!ui->cbShowProperties->isChecked());
     QVERIFY(!w->hasSidePanel());
     // Shown for the first time, the panel is made and shows its content.
