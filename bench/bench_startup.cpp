@@ -5,6 +5,10 @@
 // The program takes its pages from its own folder, so the benchmark first copies itself and the
 // built pages into a temporary folder and runs from there; each start-up is a child process of that
 // copy, timed from its start to the line it prints once its window is shown and both pages loaded.
+//
+// The floor is a Qt program as it comes, whose first window loads the system's OpenGL libraries;
+// the program's windows are plain raster windows (CStartup::prepareApplication), which leave that
+// load to the first model preview.
 
 #include "bestseconds.h"
 #include "cdemoinstall.h"
@@ -88,6 +92,7 @@ private:
 // The program's own start: what its main does, then the wait for both pages.
 int runWindow(int argc, char** argv)
 {
+    CStartup::prepareApplication();
     QApplication app(argc, argv);
     QFile::remove(QStringLiteral("scenery_debug.log"));
     const QString localeName = QLocale::system().name();
@@ -350,6 +355,8 @@ int main(int argc, char** argv)
         QCoreApplication app(argc, argv);
         return prepareAndRestart(argv);
     }
+    // The country change runs in a window of this process, made as the program makes it.
+    CStartup::prepareApplication();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -1356,6 +1356,317 @@ The geometry of %2 is not valid.</translation>
         <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;img src=&quot;:/img2/images/save.png&quot;/&gt;&lt;span style=&quot; font-size:12pt; color:#0000ff;&quot;&gt;Export Waypoint&lt;/span&gt;&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-size:10pt; color:#3b3b3b;&quot;&gt;Exports every waypoint.&lt;br/&gt;On import the existing data is deleted.&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
+        <source>Aéroport</source>
+        <translation>Airport</translation>
+    </message>
+    <message>
+        <source>Enregistre tout</source>
+        <translation>Save all</translation>
+    </message>
+    <message>
+        <source>-</source>
+        <translation>-</translation>
+    </message>
+    <message>
+        <source>OACI</source>
+        <translation>ICAO</translation>
+    </message>
+    <message>
+        <source>COM</source>
+        <translation>COM</translation>
+    </message>
+    <message>
+        <source>ILS</source>
+        <translation>ILS</translation>
+    </message>
+    <message>
+        <source>*</source>
+        <translation>*</translation>
+    </message>
+    <message>
+        <source>Scène 3D</source>
+        <translation>3D scene</translation>
+    </message>
+    <message>
+        <source>Scène 2D</source>
+        <translation>2D scene</translation>
+    </message>
+    <message>
+        <source>Options</source>
+        <translation>Options</translation>
+    </message>
+    <message>
+        <source>Barre de menus</source>
+        <translation>Menu bar</translation>
+    </message>
+    <message>
+        <source>Barre d&apos;options</source>
+        <translation>Options bar</translation>
+    </message>
+    <message>
+        <source>Voir les propriétés</source>
+        <translation>Show properties</translation>
+    </message>
+    <message>
+        <source>A propos de Vantor Scenery</source>
+        <translation>About Vantor Scenery</translation>
+    </message>
+    <message>
+        <source>A propos de Qt</source>
+        <translation>About Qt</translation>
+    </message>
+    <message>
+        <source>Vantor Scenery - version %1</source>
+        <translation>Vantor Scenery - version %1</translation>
+    </message>
+    <message>
+        <source>lat/lon %1 %2 - lat/lon %3 %4</source>
+        <translation>lat/lon %1 %2 - lat/lon %3 %4</translation>
+    </message>
+    <message>
+        <source>Zoom %1 - %2</source>
+        <translation>Zoom %1 - %2</translation>
+    </message>
+    <message>
+        <source>Saisie incomplète</source>
+        <translation>Incomplete entry</translation>
+    </message>
+    <message>
+        <source>Vous devez saisir le code OACI avant de sauvegarder.</source>
+        <translation>You must enter the ICAO code before saving.</translation>
+    </message>
+    <message>
+        <source>Vous allez supprimer une fréquence COM de l&apos;aéroport %1.
+L&apos;opération est irréversible.
+Voulez vous continuer ?</source>
+        <translation>You are about to delete a COM frequency of the airport %1.
+This cannot be undone.
+Do you want to continue?</translation>
+    </message>
+    <message>
+        <source>Vous allez supprimer une piste l&apos;aéroport %1.
+ Voulez vous continuer ?</source>
+        <translation>You are about to delete a runway of the airport %1.
+ Do you want to continue?</translation>
+    </message>
+    <message>
+        <source>Vous allez supprimer un ILS de l&apos;aéroport %1.
+ Voulez vous continuer ?</source>
+        <translation>You are about to delete an ILS of the airport %1.
+ Do you want to continue?</translation>
+    </message>
+    <message>
+        <source>Un ILS a été ajouté à la piste %1</source>
+        <translation>An ILS has been added to the runway %1</translation>
+    </message>
+    <message>
+        <source>Des modifications ont été effectuées.
+Etes vous sur de fermer %1 ?
+</source>
+        <translation>Changes have been made.
+Are you sure you want to close %1?
+</translation>
+    </message>
+    <message>
+        <source>aéroport</source>
+        <translation>airport</translation>
+    </message>
+    <message>
+        <source>L&apos;aéroport %1 est inconnu</source>
+        <translation>The airport %1 is unknown</translation>
+    </message>
+    <message>
+        <source>Nom du nouvel aéroport</source>
+        <translation>Name of the new airport</translation>
+    </message>
+    <message>
+        <source>Saisissez la clé unique du nouvel aéroport :
+Par exemple FR99999</source>
+        <translation>Enter the unique key of the new airport:
+For example FR99999</translation>
+    </message>
+    <message>
+        <source>La clé %1 existe déjà dans GEN.db.
+L&apos;aéroport n&apos;a pas été créé.</source>
+        <translation>The key %1 already exists in GEN.db.
+The airport has not been created.</translation>
+    </message>
+    <message>
+        <source>OACI du nouvel aéroport</source>
+        <translation>ICAO code of the new airport</translation>
+    </message>
+    <message>
+        <source>Saisissez le code OACI du nouvel aéroport</source>
+        <translation>Enter the ICAO code of the new airport</translation>
+    </message>
+    <message>
+        <source>Vous allez supprimer l&apos;intégralité de l&apos;aéroport %1 dans GEN.db.
+ Voulez vous continuer ?</source>
+        <translation>You are about to delete the whole airport %1 from GEN.db.
+ Do you want to continue?</translation>
+    </message>
+    <message>
+        <source>Vantor Scenery
+version %1</source>
+        <translation>Vantor Scenery
+version %1</translation>
+    </message>
+    <message>
+        <source>JavaScript</source>
+        <translation>JavaScript</translation>
+    </message>
+    <message>
+        <source>Saisir un script</source>
+        <translation>Enter a script</translation>
+    </message>
+    <message>
+        <source>Attention</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>Fonction non implémentée</source>
+        <translation>Function not implemented</translation>
+    </message>
+    <message>
+        <source>Indicatif OACI de l&apos;aéroport</source>
+        <translation>ICAO code of the airport</translation>
+    </message>
+    <message>
+        <source>L&apos;aéroport %1 est absent de la base GEN ou n&apos;existe pas.</source>
+        <translation>The airport %1 is not in the GEN database or does not exist.</translation>
+    </message>
+    <message>
+        <source>L&apos;aéroport %1 est absent de la base GEN.</source>
+        <translation>The airport %1 is not in the GEN database.</translation>
+    </message>
+    <message>
+        <source>Ouvrir un projet existant</source>
+        <translation>Open an existing project</translation>
+    </message>
+    <message>
+        <source>Le projet 2D %1 a été modifié.
+Enregistrer les modifications ?</source>
+        <translation>The 2D project %1 has been changed.
+Save the changes?</translation>
+    </message>
+    <message>
+        <source>Fichier projet (*.xml)</source>
+        <translation>Project file (*.xml)</translation>
+    </message>
+    <message>
+        <source>Node</source>
+        <translation>Node</translation>
+    </message>
+    <message>
+        <source>Edge</source>
+        <translation>Edge</translation>
+    </message>
+    <message>
+        <source>Sign</source>
+        <translation>Sign</translation>
+    </message>
+    <message>
+        <source>Apron</source>
+        <translation>Apron</translation>
+    </message>
+    <message>
+        <source>Suppression des taxiway</source>
+        <translation>Deleting the taxiways</translation>
+    </message>
+    <message>
+        <source>Vous allez supprimer les taxiways de l&apos;aéroport %1.
+Cette opération est irréversible.
+Confirmez-vous l&apos;opération ?</source>
+        <translation>You are about to delete the taxiways of the airport %1.
+This cannot be undone.
+Do you confirm?</translation>
+    </message>
+    <message>
+        <source>x,y %1, %2 - lat/lon %3 %4 - lat/lon %5 %6 - lat/lon %7 %8</source>
+        <translation>x,y %1, %2 - lat/lon %3 %4 - lat/lon %5 %6 - lat/lon %7 %8</translation>
+    </message>
+    <message>
+        <source>Projet en cours %1
+%2 objets</source>
+        <translation>Current project %1
+%2 objects</translation>
+    </message>
+    <message>
+        <source>Le projet %1 existe déja</source>
+        <translation>The project %1 already exists</translation>
+    </message>
+    <message>
+        <source>Ouvrir un nouveau projet</source>
+        <translation>Open a new project</translation>
+    </message>
+    <message>
+        <source>Nom du projet</source>
+        <translation>Project name</translation>
+    </message>
+    <message>
+        <source>Le nom &quot;%1&quot; n&apos;est pas accepté : il faut de 1 à %2 caractères, sans /, \, : ni caractère de contrôle.</source>
+        <translation>The name &quot;%1&quot; is not accepted: it needs 1 to %2 characters, without /, \, : or control characters.</translation>
+    </message>
+    <message>
+        <source>Souhaitez vous enregistrer le projet en cours ?</source>
+        <translation>Do you want to save the current project?</translation>
+    </message>
+    <message>
+        <source>Le projet 3D en cours a été mis à jour.</source>
+        <translation>The current 3D project has been updated.</translation>
+    </message>
+    <message>
+        <source>Des modifications ont été effectuées.
+Etes vous sur de fermer %1.
+</source>
+        <translation>Changes have been made.
+Are you sure you want to close %1?
+</translation>
+    </message>
+    <message>
+        <source>Etes vous sur de fermer le projet %1 ?
+</source>
+        <translation>Are you sure you want to close the project %1?
+</translation>
+    </message>
+    <message>
+        <source>Etes vous sur d&apos;effacer le projet %1 ?
+</source>
+        <translation>Are you sure you want to delete the project %1?
+</translation>
+    </message>
+    <message>
+        <source>Le projet %1 a été effacé</source>
+        <translation>The project %1 has been deleted</translation>
+    </message>
+    <message>
+        <source>Souhaitez vous annuler toutes les modifications non enregistrées du projet 3D et de l&apos;aéroport ?</source>
+        <translation>Do you want to undo every unsaved change of the 3D project and of the airport?</translation>
+    </message>
+</context>
+
+<context>
+    <name>QObject</name>
+    <message>
+        <source>SQL Error</source>
+        <translation>SQL Error</translation>
+    </message>
+    <message>
+        <source>Sélectionner le répertoire de Aero Vantor</source>
+        <translation>Select the Aero Vantor folder</translation>
+    </message>
+    <message>
+        <source>Sélectionner le répertoire de projets</source>
+        <translation>Select the project folder</translation>
+    </message>
+    <message>
+        <source>Sélectionner le répertoire de travail</source>
+        <translation>Select the work folder</translation>
+    </message>
+</context>
+<context>
+    <name>SidePanel</name>
+    <message>
         <source>Propriétés des objets</source>
         <translation>Object properties</translation>
     </message>
@@ -1670,285 +1981,6 @@ The geometry of %2 is not valid.</translation>
     <message>
         <source>*</source>
         <translation>*</translation>
-    </message>
-    <message>
-        <source>Scène 3D</source>
-        <translation>3D scene</translation>
-    </message>
-    <message>
-        <source>Scène 2D</source>
-        <translation>2D scene</translation>
-    </message>
-    <message>
-        <source>Options</source>
-        <translation>Options</translation>
-    </message>
-    <message>
-        <source>Barre de menus</source>
-        <translation>Menu bar</translation>
-    </message>
-    <message>
-        <source>Barre d&apos;options</source>
-        <translation>Options bar</translation>
-    </message>
-    <message>
-        <source>Voir les propriétés</source>
-        <translation>Show properties</translation>
-    </message>
-    <message>
-        <source>A propos de Vantor Scenery</source>
-        <translation>About Vantor Scenery</translation>
-    </message>
-    <message>
-        <source>A propos de Qt</source>
-        <translation>About Qt</translation>
-    </message>
-    <message>
-        <source>Vantor Scenery - version %1</source>
-        <translation>Vantor Scenery - version %1</translation>
-    </message>
-    <message>
-        <source>lat/lon %1 %2 - lat/lon %3 %4</source>
-        <translation>lat/lon %1 %2 - lat/lon %3 %4</translation>
-    </message>
-    <message>
-        <source>Zoom %1 - %2</source>
-        <translation>Zoom %1 - %2</translation>
-    </message>
-    <message>
-        <source>Saisie incomplète</source>
-        <translation>Incomplete entry</translation>
-    </message>
-    <message>
-        <source>Vous devez saisir le code OACI avant de sauvegarder.</source>
-        <translation>You must enter the ICAO code before saving.</translation>
-    </message>
-    <message>
-        <source>Vous allez supprimer une fréquence COM de l&apos;aéroport %1.
-L&apos;opération est irréversible.
-Voulez vous continuer ?</source>
-        <translation>You are about to delete a COM frequency of the airport %1.
-This cannot be undone.
-Do you want to continue?</translation>
-    </message>
-    <message>
-        <source>Vous allez supprimer une piste l&apos;aéroport %1.
- Voulez vous continuer ?</source>
-        <translation>You are about to delete a runway of the airport %1.
- Do you want to continue?</translation>
-    </message>
-    <message>
-        <source>Vous allez supprimer un ILS de l&apos;aéroport %1.
- Voulez vous continuer ?</source>
-        <translation>You are about to delete an ILS of the airport %1.
- Do you want to continue?</translation>
-    </message>
-    <message>
-        <source>Un ILS a été ajouté à la piste %1</source>
-        <translation>An ILS has been added to the runway %1</translation>
-    </message>
-    <message>
-        <source>Des modifications ont été effectuées.
-Etes vous sur de fermer %1 ?
-</source>
-        <translation>Changes have been made.
-Are you sure you want to close %1?
-</translation>
-    </message>
-    <message>
-        <source>aéroport</source>
-        <translation>airport</translation>
-    </message>
-    <message>
-        <source>L&apos;aéroport %1 est inconnu</source>
-        <translation>The airport %1 is unknown</translation>
-    </message>
-    <message>
-        <source>Nom du nouvel aéroport</source>
-        <translation>Name of the new airport</translation>
-    </message>
-    <message>
-        <source>Saisissez la clé unique du nouvel aéroport :
-Par exemple FR99999</source>
-        <translation>Enter the unique key of the new airport:
-For example FR99999</translation>
-    </message>
-    <message>
-        <source>La clé %1 existe déjà dans GEN.db.
-L&apos;aéroport n&apos;a pas été créé.</source>
-        <translation>The key %1 already exists in GEN.db.
-The airport has not been created.</translation>
-    </message>
-    <message>
-        <source>OACI du nouvel aéroport</source>
-        <translation>ICAO code of the new airport</translation>
-    </message>
-    <message>
-        <source>Saisissez le code OACI du nouvel aéroport</source>
-        <translation>Enter the ICAO code of the new airport</translation>
-    </message>
-    <message>
-        <source>Vous allez supprimer l&apos;intégralité de l&apos;aéroport %1 dans GEN.db.
- Voulez vous continuer ?</source>
-        <translation>You are about to delete the whole airport %1 from GEN.db.
- Do you want to continue?</translation>
-    </message>
-    <message>
-        <source>Vantor Scenery
-version %1</source>
-        <translation>Vantor Scenery
-version %1</translation>
-    </message>
-    <message>
-        <source>JavaScript</source>
-        <translation>JavaScript</translation>
-    </message>
-    <message>
-        <source>Saisir un script</source>
-        <translation>Enter a script</translation>
-    </message>
-    <message>
-        <source>Attention</source>
-        <translation>Warning</translation>
-    </message>
-    <message>
-        <source>Fonction non implémentée</source>
-        <translation>Function not implemented</translation>
-    </message>
-    <message>
-        <source>Indicatif OACI de l&apos;aéroport</source>
-        <translation>ICAO code of the airport</translation>
-    </message>
-    <message>
-        <source>L&apos;aéroport %1 est absent de la base GEN ou n&apos;existe pas.</source>
-        <translation>The airport %1 is not in the GEN database or does not exist.</translation>
-    </message>
-    <message>
-        <source>L&apos;aéroport %1 est absent de la base GEN.</source>
-        <translation>The airport %1 is not in the GEN database.</translation>
-    </message>
-    <message>
-        <source>Ouvrir un projet existant</source>
-        <translation>Open an existing project</translation>
-    </message>
-    <message>
-        <source>Le projet 2D %1 a été modifié.
-Enregistrer les modifications ?</source>
-        <translation>The 2D project %1 has been changed.
-Save the changes?</translation>
-    </message>
-    <message>
-        <source>Fichier projet (*.xml)</source>
-        <translation>Project file (*.xml)</translation>
-    </message>
-    <message>
-        <source>Node</source>
-        <translation>Node</translation>
-    </message>
-    <message>
-        <source>Edge</source>
-        <translation>Edge</translation>
-    </message>
-    <message>
-        <source>Sign</source>
-        <translation>Sign</translation>
-    </message>
-    <message>
-        <source>Apron</source>
-        <translation>Apron</translation>
-    </message>
-    <message>
-        <source>Suppression des taxiway</source>
-        <translation>Deleting the taxiways</translation>
-    </message>
-    <message>
-        <source>Vous allez supprimer les taxiways de l&apos;aéroport %1.
-Cette opération est irréversible.
-Confirmez-vous l&apos;opération ?</source>
-        <translation>You are about to delete the taxiways of the airport %1.
-This cannot be undone.
-Do you confirm?</translation>
-    </message>
-    <message>
-        <source>x,y %1, %2 - lat/lon %3 %4 - lat/lon %5 %6 - lat/lon %7 %8</source>
-        <translation>x,y %1, %2 - lat/lon %3 %4 - lat/lon %5 %6 - lat/lon %7 %8</translation>
-    </message>
-    <message>
-        <source>Projet en cours %1
-%2 objets</source>
-        <translation>Current project %1
-%2 objects</translation>
-    </message>
-    <message>
-        <source>Le projet %1 existe déja</source>
-        <translation>The project %1 already exists</translation>
-    </message>
-    <message>
-        <source>Ouvrir un nouveau projet</source>
-        <translation>Open a new project</translation>
-    </message>
-    <message>
-        <source>Nom du projet</source>
-        <translation>Project name</translation>
-    </message>
-    <message>
-        <source>Le nom &quot;%1&quot; n&apos;est pas accepté : il faut de 1 à %2 caractères, sans /, \, : ni caractère de contrôle.</source>
-        <translation>The name &quot;%1&quot; is not accepted: it needs 1 to %2 characters, without /, \, : or control characters.</translation>
-    </message>
-    <message>
-        <source>Souhaitez vous enregistrer le projet en cours ?</source>
-        <translation>Do you want to save the current project?</translation>
-    </message>
-    <message>
-        <source>Le projet 3D en cours a été mis à jour.</source>
-        <translation>The current 3D project has been updated.</translation>
-    </message>
-    <message>
-        <source>Des modifications ont été effectuées.
-Etes vous sur de fermer %1.
-</source>
-        <translation>Changes have been made.
-Are you sure you want to close %1?
-</translation>
-    </message>
-    <message>
-        <source>Etes vous sur de fermer le projet %1 ?
-</source>
-        <translation>Are you sure you want to close the project %1?
-</translation>
-    </message>
-    <message>
-        <source>Etes vous sur d&apos;effacer le projet %1 ?
-</source>
-        <translation>Are you sure you want to delete the project %1?
-</translation>
-    </message>
-    <message>
-        <source>Le projet %1 a été effacé</source>
-        <translation>The project %1 has been deleted</translation>
-    </message>
-    <message>
-        <source>Souhaitez vous annuler toutes les modifications non enregistrées du projet 3D et de l&apos;aéroport ?</source>
-        <translation>Do you want to undo every unsaved change of the 3D project and of the airport?</translation>
-    </message>
-</context>
-<context>
-    <name>QObject</name>
-    <message>
-        <source>SQL Error</source>
-        <translation>SQL Error</translation>
-    </message>
-    <message>
-        <source>Sélectionner le répertoire de Aero Vantor</source>
-        <translation>Select the Aero Vantor folder</translation>
-    </message>
-    <message>
-        <source>Sélectionner le répertoire de projets</source>
-        <translation>Select the project folder</translation>
-    </message>
-    <message>
-        <source>Sélectionner le répertoire de travail</source>
-        <translation>Select the work folder</translation>
     </message>
 </context>
 <context>

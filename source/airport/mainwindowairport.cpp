@@ -13,6 +13,7 @@
 #include "maptype.h"
 #include "planprojection.h"
 #include "ui_mainwindow.h"
+#include "ui_sidepanel.h"
 
 #include <QApplication>
 #include <QDataWidgetMapper>
@@ -70,63 +71,64 @@ void MainWindow::setupAirportForms()
     const QSqlDatabase gen = QSqlDatabase::database(settings->connGEN);
 
     if (QSqlTableModel* types = airport->aptModel()->relationModel(AptAtyp)) {
-        ui->leApt_atyp->setModel(types);
-        ui->leApt_atyp->setModelColumn(types->fieldIndex(QStringLiteral("name")));
+        side()->leApt_atyp->setModel(types);
+        side()->leApt_atyp->setModelColumn(types->fieldIndex(QStringLiteral("name")));
     }
     aptCountryModel = new QSqlQueryModel(this);
     aptCountryModel->setQuery(QStringLiteral("SELECT cuid FROM CTY"), gen);
     // A country beyond the model's first batch must be found too.
     while (aptCountryModel->canFetchMore())
         aptCountryModel->fetchMore();
-    ui->leApt_ctry->setModel(aptCountryModel);
-    addMappings(airport->aptMapper(), {{ui->leApt_ukey, AptUkey},
-                                       {ui->leApt_iden, AptIden},
-                                       {ui->leApt_name, AptName},
-                                       {ui->leApt_ctry, AptCtry},
-                                       {ui->leApt_atyp, AptAtyp},
-                                       {ui->leApt_alat, AptAlat},
-                                       {ui->leApt_alon, AptAlon},
-                                       {ui->leApt_aele, AptAele},
-                                       {ui->leApt_amag, AptAmag}});
+    side()->leApt_ctry->setModel(aptCountryModel);
+    addMappings(airport->aptMapper(), {{side()->leApt_ukey, AptUkey},
+                                       {side()->leApt_iden, AptIden},
+                                       {side()->leApt_name, AptName},
+                                       {side()->leApt_ctry, AptCtry},
+                                       {side()->leApt_atyp, AptAtyp},
+                                       {side()->leApt_alat, AptAlat},
+                                       {side()->leApt_alon, AptAlon},
+                                       {side()->leApt_aele, AptAele},
+                                       {side()->leApt_amag, AptAmag}});
 
     if (QSqlTableModel* types = airport->comModel()->relationModel(ComCtyp)) {
-        ui->leCom_ctyp->setModel(types);
-        ui->leCom_ctyp->setModelColumn(types->fieldIndex(QStringLiteral("name")));
+        side()->leCom_ctyp->setModel(types);
+        side()->leCom_ctyp->setModelColumn(types->fieldIndex(QStringLiteral("name")));
     }
-    addMappings(airport->comMapper(),
-                {{ui->leCom_cnam, ComCnam}, {ui->leCom_ctyp, ComCtyp}, {ui->leCom_frq1, ComFrq1}});
-    ui->cbCOMList->setModel(airport->comModel());
-    ui->cbCOMList->setModelColumn(ComCnam);
+    addMappings(
+        airport->comMapper(),
+        {{side()->leCom_cnam, ComCnam}, {side()->leCom_ctyp, ComCtyp}, {side()->leCom_frq1, ComFrq1}});
+    side()->cbCOMList->setModel(airport->comModel());
+    side()->cbCOMList->setModelColumn(ComCnam);
 
-    addMappings(airport->rwyMapper(), {{ui->leRwy_rlen, RwyRlen},
-                                       {ui->leRwy_rwid, RwyRwid},
-                                       {ui->leRwy_rhid, RwyRhid},
-                                       {ui->leRwy_rhla, RwyRhla},
-                                       {ui->leRwy_rhlo, RwyRhlo},
-                                       {ui->leRwy_rhht, RwyRhht},
-                                       {ui->leRwy_rhhd, RwyRhhd},
-                                       {ui->leRwy_rhmh, RwyRhmh},
-                                       {ui->leRwy_rlid, RwyRlid},
-                                       {ui->leRwy_rlla, RwyRlla},
-                                       {ui->leRwy_rllo, RwyRllo},
-                                       {ui->leRwy_rlht, RwyRlht},
-                                       {ui->leRwy_rlhd, RwyRlhd},
-                                       {ui->leRwy_rlmh, RwyRlmh}});
-    ui->cbRwyList->setModel(airport->rwyModel());
-    ui->cbRwyList->setModelColumn(RwyRlid);
+    addMappings(airport->rwyMapper(), {{side()->leRwy_rlen, RwyRlen},
+                                       {side()->leRwy_rwid, RwyRwid},
+                                       {side()->leRwy_rhid, RwyRhid},
+                                       {side()->leRwy_rhla, RwyRhla},
+                                       {side()->leRwy_rhlo, RwyRhlo},
+                                       {side()->leRwy_rhht, RwyRhht},
+                                       {side()->leRwy_rhhd, RwyRhhd},
+                                       {side()->leRwy_rhmh, RwyRhmh},
+                                       {side()->leRwy_rlid, RwyRlid},
+                                       {side()->leRwy_rlla, RwyRlla},
+                                       {side()->leRwy_rllo, RwyRllo},
+                                       {side()->leRwy_rlht, RwyRlht},
+                                       {side()->leRwy_rlhd, RwyRlhd},
+                                       {side()->leRwy_rlmh, RwyRlmh}});
+    side()->cbRwyList->setModel(airport->rwyModel());
+    side()->cbRwyList->setModelColumn(RwyRlid);
 
-    addMappings(airport->ilsMapper(), {{ui->leIls_irwy, IlsIrwy},
-                                       {ui->leIls_iils, IlsIils},
-                                       {ui->leIls_name, IlsName},
-                                       {ui->leIls_ialt, IlsIalt},
-                                       {ui->leIls_freq, IlsFreq}});
-    ui->cbILSList->setModel(airport->ilsModel());
-    ui->cbILSList->setModelColumn(IlsIils);
+    addMappings(airport->ilsMapper(), {{side()->leIls_irwy, IlsIrwy},
+                                       {side()->leIls_iils, IlsIils},
+                                       {side()->leIls_name, IlsName},
+                                       {side()->leIls_ialt, IlsIalt},
+                                       {side()->leIls_freq, IlsFreq}});
+    side()->cbILSList->setModel(airport->ilsModel());
+    side()->cbILSList->setModelColumn(IlsIils);
 
     // A press on the text of a spin box reaches its line edit, not the box the constructor
     // watches; the position dialog must open there too.
-    for (QDoubleSpinBox* box :
-         {ui->leApt_alat, ui->leApt_alon, ui->leRwy_rhla, ui->leRwy_rhlo, ui->leRwy_rlla, ui->leRwy_rllo}) {
+    for (QDoubleSpinBox* box : {side()->leApt_alat, side()->leApt_alon, side()->leRwy_rhla,
+                                side()->leRwy_rhlo, side()->leRwy_rlla, side()->leRwy_rllo}) {
         if (QLineEdit* text = box->findChild<QLineEdit*>())
             text->installEventFilter(this);
     }
@@ -134,17 +136,17 @@ void MainWindow::setupAirportForms()
 
 void MainWindow::updateSubmitStyles()
 {
-    ui->btnAptSubmit->setStyleSheet(submitStyle(airport->aptDirty));
-    ui->btnComSubmit->setStyleSheet(submitStyle(airport->comDirty));
-    ui->btnIlsSubmit->setStyleSheet(submitStyle(airport->ilsDirty));
-    ui->btnRwySubmit->setStyleSheet(submitStyle(airport->rwyDirty));
-    ui->btnSubmitAllApt->setStyleSheet(
+    side()->btnAptSubmit->setStyleSheet(submitStyle(airport->aptDirty));
+    side()->btnComSubmit->setStyleSheet(submitStyle(airport->comDirty));
+    side()->btnIlsSubmit->setStyleSheet(submitStyle(airport->ilsDirty));
+    side()->btnRwySubmit->setStyleSheet(submitStyle(airport->rwyDirty));
+    side()->btnSubmitAllApt->setStyleSheet(
         submitStyle(airport->aptDirty || airport->comDirty || airport->rwyDirty || airport->ilsDirty));
 }
 
 void MainWindow::markAptDirty()
 {
-    if (!airport || fillingForms || !ui->frameApt2->isEnabled())
+    if (!airport || fillingForms || !side()->frameApt2->isEnabled())
         return;
     airport->aptDirty = true;
     updateSubmitStyles();
@@ -152,7 +154,7 @@ void MainWindow::markAptDirty()
 
 void MainWindow::markComDirty()
 {
-    if (airport && !fillingForms && ui->frameCom2->isEnabled() && !navigating) {
+    if (airport && !fillingForms && side()->frameCom2->isEnabled() && !navigating) {
         airport->comDirty = true;
         updateSubmitStyles();
     }
@@ -161,7 +163,7 @@ void MainWindow::markComDirty()
 
 void MainWindow::markRwyDirty()
 {
-    if (!airport || fillingForms || !ui->frameRunway2->isEnabled())
+    if (!airport || fillingForms || !side()->frameRunway2->isEnabled())
         return;
     airport->rwyDirty = true;
     updateSubmitStyles();
@@ -169,7 +171,7 @@ void MainWindow::markRwyDirty()
 
 void MainWindow::markIlsDirty()
 {
-    if (!airport || fillingForms || !ui->frameIls2->isEnabled())
+    if (!airport || fillingForms || !side()->frameIls2->isEnabled())
         return;
     airport->ilsDirty = true;
     updateSubmitStyles();
@@ -204,27 +206,28 @@ void MainWindow::showFirstRecords()
     airport->comMapper()->toFirst();
     airport->rwyMapper()->toFirst();
     airport->ilsMapper()->toFirst();
-    ui->cbCOMList->setCurrentIndex(airport->comMapper()->currentIndex());
-    ui->cbRwyList->setCurrentIndex(airport->rwyMapper()->currentIndex());
-    ui->cbILSList->setCurrentIndex(airport->ilsMapper()->currentIndex());
+    side()->cbCOMList->setCurrentIndex(airport->comMapper()->currentIndex());
+    side()->cbRwyList->setCurrentIndex(airport->rwyMapper()->currentIndex());
+    side()->cbILSList->setCurrentIndex(airport->ilsMapper()->currentIndex());
     fillingForms = false;
 }
 
 void MainWindow::enableRecordFrames(bool newAirport)
 {
-    for (QWidget* frame : {ui->frameApt, ui->frameCom, ui->frameRunway, ui->frameIls, ui->frameApt2})
+    for (QWidget* frame :
+         {side()->frameApt, side()->frameCom, side()->frameRunway, side()->frameIls, side()->frameApt2})
         frame->setEnabled(true);
-    ui->frameCom2->setEnabled(!newAirport && airport->comModel()->rowCount() > 0);
-    ui->frameRunway2->setEnabled(newAirport || airport->rwyModel()->rowCount() > 0);
-    ui->frameIls2->setEnabled(!newAirport && airport->ilsModel()->rowCount() > 0);
+    side()->frameCom2->setEnabled(!newAirport && airport->comModel()->rowCount() > 0);
+    side()->frameRunway2->setEnabled(newAirport || airport->rwyModel()->rowCount() > 0);
+    side()->frameIls2->setEnabled(!newAirport && airport->ilsModel()->rowCount() > 0);
 }
 
 // ---- Submit, revert, delete ----
 
-void MainWindow::on_btnSubmitAllApt_clicked()
+void MainWindow::panel_btnSubmitAllApt_clicked()
 {
     commitFocusedField();
-    if (ui->leApt_iden->text().isEmpty()) {
+    if (side()->leApt_iden->text().isEmpty()) {
         CUserPrompt::warning(nullptr, tr("Saisie incomplète"),
                              tr("Vous devez saisir le code OACI avant de sauvegarder."));
         return;
@@ -235,7 +238,7 @@ void MainWindow::on_btnSubmitAllApt_clicked()
         updateSubmitStyles();
 }
 
-void MainWindow::on_btnAptSubmit_clicked()
+void MainWindow::panel_btnAptSubmit_clicked()
 {
     commitFocusedField();
     const QString keyBefore = airport->ukey;
@@ -248,7 +251,7 @@ void MainWindow::on_btnAptSubmit_clicked()
     updateSubmitStyles();
 }
 
-void MainWindow::on_btnComSubmit_clicked()
+void MainWindow::panel_btnComSubmit_clicked()
 {
     commitFocusedField();
     if (airport->submitCom()) {
@@ -257,7 +260,7 @@ void MainWindow::on_btnComSubmit_clicked()
     }
 }
 
-void MainWindow::on_btnRwySubmit_clicked()
+void MainWindow::panel_btnRwySubmit_clicked()
 {
     commitFocusedField();
     if (airport->submitRwy()) {
@@ -266,7 +269,7 @@ void MainWindow::on_btnRwySubmit_clicked()
     }
 }
 
-void MainWindow::on_btnIlsSubmit_clicked()
+void MainWindow::panel_btnIlsSubmit_clicked()
 {
     commitFocusedField();
     if (airport->submitIls()) {
@@ -295,7 +298,7 @@ void revertShownRow(QSqlTableModel* model, QDataWidgetMapper* mapper)
 // Each revert drops the changes of the shown row only; the flag then tells whether other rows of
 // the table still hold changes, so that none is written unseen by a later submit.
 
-void MainWindow::on_btnAptRevert_clicked()
+void MainWindow::panel_btnAptRevert_clicked()
 {
     if (!airport->aptDirty)
         return;
@@ -304,33 +307,33 @@ void MainWindow::on_btnAptRevert_clicked()
     updateSubmitStyles();
 }
 
-void MainWindow::on_btnComRevert_clicked()
+void MainWindow::panel_btnComRevert_clicked()
 {
     if (!airport->comDirty)
         return;
     revertShownRow(airport->comModel(), airport->comMapper());
-    ui->cbCOMList->setCurrentIndex(airport->comMapper()->currentIndex());
+    side()->cbCOMList->setCurrentIndex(airport->comMapper()->currentIndex());
     airport->comDirty = airport->comModel()->isDirty();
     updateSubmitStyles();
 }
 
-void MainWindow::on_btnRwyRevert_clicked()
+void MainWindow::panel_btnRwyRevert_clicked()
 {
     if (!airport->rwyDirty)
         return;
     revertShownRow(airport->rwyModel(), airport->rwyMapper());
-    ui->cbRwyList->setCurrentIndex(airport->rwyMapper()->currentIndex());
+    side()->cbRwyList->setCurrentIndex(airport->rwyMapper()->currentIndex());
     airport->refreshRwy();
     airport->rwyDirty = airport->rwyModel()->isDirty();
     updateSubmitStyles();
 }
 
-void MainWindow::on_btnIlsRevert_clicked()
+void MainWindow::panel_btnIlsRevert_clicked()
 {
     if (!airport->ilsDirty)
         return;
     revertShownRow(airport->ilsModel(), airport->ilsMapper());
-    ui->cbILSList->setCurrentIndex(airport->ilsMapper()->currentIndex());
+    side()->cbILSList->setCurrentIndex(airport->ilsMapper()->currentIndex());
     airport->ilsDirty = airport->ilsModel()->isDirty();
     updateSubmitStyles();
 }
@@ -370,7 +373,7 @@ bool MainWindow::removeShownRecord(int table, const QString& question)
     return true;
 }
 
-void MainWindow::on_btnComDel_clicked()
+void MainWindow::panel_btnComDel_clicked()
 {
     if (!removeShownRecord(TableCom, tr("Vous allez supprimer une fréquence COM de l'aéroport %1.\n"
                                         "L'opération est irréversible.\nVoulez vous continuer ?")))
@@ -380,23 +383,23 @@ void MainWindow::on_btnComDel_clicked()
         fillingForms = true;
         airport->comMapper()->revert();
         fillingForms = false;
-        ui->frameCom2->setEnabled(false);
+        side()->frameCom2->setEnabled(false);
     }
     updateSubmitStyles();
 }
 
-void MainWindow::on_btnRwyDel_clicked()
+void MainWindow::panel_btnRwyDel_clicked()
 {
     if (!removeShownRecord(TableRwy,
                            tr("Vous allez supprimer une piste l'aéroport %1.\n Voulez vous continuer ?")))
         return;
     airport->refreshRwy();
     if (airport->rwyModel()->rowCount() == 0)
-        ui->frameRunway2->setEnabled(false);
+        side()->frameRunway2->setEnabled(false);
     updateSubmitStyles();
 }
 
-void MainWindow::on_btnIlsDel_clicked()
+void MainWindow::panel_btnIlsDel_clicked()
 {
     if (!removeShownRecord(TableIls,
                            tr("Vous allez supprimer un ILS de l'aéroport %1.\n Voulez vous continuer ?")))
@@ -407,85 +410,85 @@ void MainWindow::on_btnIlsDel_clicked()
         fillingForms = true;
         airport->ilsMapper()->revert();
         fillingForms = false;
-        ui->frameIls2->setEnabled(false);
+        side()->frameIls2->setEnabled(false);
     }
     updateSubmitStyles();
 }
 
 // ---- Lists, previous and next ----
 
-void MainWindow::on_cbCOMList_currentIndexChanged(int index)
+void MainWindow::panel_cbCOMList_currentIndexChanged(int index)
 {
     if (airport && airport->comMapper())
         airport->comMapper()->setCurrentIndex(index);
 }
 
-void MainWindow::on_cbRwyList_currentIndexChanged(int index)
+void MainWindow::panel_cbRwyList_currentIndexChanged(int index)
 {
     if (airport && airport->rwyMapper())
         airport->rwyMapper()->setCurrentIndex(index);
 }
 
-void MainWindow::on_cbILSList_currentIndexChanged(int index)
+void MainWindow::panel_cbILSList_currentIndexChanged(int index)
 {
     if (airport && airport->ilsMapper())
         airport->ilsMapper()->setCurrentIndex(index);
 }
 
-void MainWindow::on_btnComPrev_clicked()
+void MainWindow::panel_btnComPrev_clicked()
 {
     navigating = true;
     airport->comMapper()->toPrevious();
-    ui->cbCOMList->setCurrentIndex(airport->comMapper()->currentIndex());
+    side()->cbCOMList->setCurrentIndex(airport->comMapper()->currentIndex());
 }
 
-void MainWindow::on_btnComNext_clicked()
+void MainWindow::panel_btnComNext_clicked()
 {
     navigating = true;
     airport->comMapper()->toNext();
-    ui->cbCOMList->setCurrentIndex(airport->comMapper()->currentIndex());
+    side()->cbCOMList->setCurrentIndex(airport->comMapper()->currentIndex());
 }
 
-void MainWindow::on_btnRwyPrev_clicked()
+void MainWindow::panel_btnRwyPrev_clicked()
 {
     airport->rwyMapper()->toPrevious();
-    ui->cbRwyList->setCurrentIndex(airport->rwyMapper()->currentIndex());
+    side()->cbRwyList->setCurrentIndex(airport->rwyMapper()->currentIndex());
 }
 
-void MainWindow::on_btnRwyNext_clicked()
+void MainWindow::panel_btnRwyNext_clicked()
 {
     airport->rwyMapper()->toNext();
-    ui->cbRwyList->setCurrentIndex(airport->rwyMapper()->currentIndex());
+    side()->cbRwyList->setCurrentIndex(airport->rwyMapper()->currentIndex());
 }
 
-void MainWindow::on_btnIlsPrev_clicked()
+void MainWindow::panel_btnIlsPrev_clicked()
 {
     airport->ilsMapper()->toPrevious();
-    ui->cbILSList->setCurrentIndex(airport->ilsMapper()->currentIndex());
+    side()->cbILSList->setCurrentIndex(airport->ilsMapper()->currentIndex());
 }
 
-void MainWindow::on_btnIlsNext_clicked()
+void MainWindow::panel_btnIlsNext_clicked()
 {
     airport->ilsMapper()->toNext();
-    ui->cbILSList->setCurrentIndex(airport->ilsMapper()->currentIndex());
+    side()->cbILSList->setCurrentIndex(airport->ilsMapper()->currentIndex());
 }
 
 // ---- New records ----
 
-void MainWindow::on_btnComAdd_clicked()
+void MainWindow::panel_btnComAdd_clicked()
 {
     airport->newCom();
-    ui->cbCOMList->setCurrentIndex(airport->comMapper()->currentIndex());
-    ui->frameCom2->setEnabled(true);
+    side()->cbCOMList->setCurrentIndex(airport->comMapper()->currentIndex());
+    side()->frameCom2->setEnabled(true);
     airport->comDirty = true;
     updateSubmitStyles();
 }
 
-void MainWindow::on_btnRwyAdd_clicked()
+void MainWindow::panel_btnRwyAdd_clicked()
 {
     airport->newRwy();
-    ui->cbRwyList->setCurrentIndex(airport->rwyMapper()->currentIndex());
-    ui->frameRunway2->setEnabled(true);
+    side()->cbRwyList->setCurrentIndex(airport->rwyMapper()->currentIndex());
+    side()->frameRunway2->setEnabled(true);
     airport->editable = true;
     airport->rwyDirty = true;
     updateSubmitStyles();
@@ -498,164 +501,164 @@ void MainWindow::addIls(bool highEnd)
     if (airport->rwyMapper()->currentIndex() < 0)
         return;
     const QString end = highEnd ? airport->newIlsHi() : airport->newIlsLo();
-    ui->cbILSList->setCurrentIndex(airport->ilsMapper()->currentIndex());
-    ui->frameIls2->setEnabled(true);
+    side()->cbILSList->setCurrentIndex(airport->ilsMapper()->currentIndex());
+    side()->frameIls2->setEnabled(true);
     airport->drawIls();
     CUserPrompt::information(this, QString(), tr("Un ILS a été ajouté à la piste %1").arg(end));
     markIlsDirty();
 }
 
-void MainWindow::on_btnILSHi_clicked()
+void MainWindow::panel_btnILSHi_clicked()
 {
     addIls(true);
 }
 
-void MainWindow::on_btnILSLo_clicked()
+void MainWindow::panel_btnILSLo_clicked()
 {
     addIls(false);
 }
 
 // ---- Change slots of the form fields ----
 
-void MainWindow::on_leApt_ukey_textChanged(const QString&)
+void MainWindow::panel_leApt_ukey_textChanged(const QString&)
 {
     markAptDirty();
 }
 
-void MainWindow::on_leApt_iden_textChanged(const QString&)
+void MainWindow::panel_leApt_iden_textChanged(const QString&)
 {
     markAptDirty();
 }
 
-void MainWindow::on_leApt_name_textChanged(const QString&)
+void MainWindow::panel_leApt_name_textChanged(const QString&)
 {
     markAptDirty();
 }
 
-void MainWindow::on_leApt_atyp_currentIndexChanged(int)
+void MainWindow::panel_leApt_atyp_currentIndexChanged(int)
 {
     markAptDirty();
 }
 
-void MainWindow::on_leApt_ctry_currentIndexChanged(int)
+void MainWindow::panel_leApt_ctry_currentIndexChanged(int)
 {
     markAptDirty();
 }
 
-void MainWindow::on_leApt_aele_valueChanged(double)
+void MainWindow::panel_leApt_aele_valueChanged(double)
 {
     markAptDirty();
 }
 
-void MainWindow::on_leApt_amag_valueChanged(double)
+void MainWindow::panel_leApt_amag_valueChanged(double)
 {
     markAptDirty();
 }
 
-void MainWindow::on_leApt_alat_valueChanged(double)
+void MainWindow::panel_leApt_alat_valueChanged(double)
 {
     if (!airport || !airport->comMapper() || fillingForms)
         return;
     airport->updateComPositions();
-    ui->cbCOMList->setCurrentIndex(airport->comMapper()->currentIndex());
+    side()->cbCOMList->setCurrentIndex(airport->comMapper()->currentIndex());
     markAptDirty();
 }
 
-void MainWindow::on_leApt_alon_valueChanged(double)
+void MainWindow::panel_leApt_alon_valueChanged(double)
 {
     if (!airport || !airport->comMapper() || fillingForms)
         return;
     airport->updateComPositions();
-    ui->cbCOMList->setCurrentIndex(airport->comMapper()->currentIndex());
+    side()->cbCOMList->setCurrentIndex(airport->comMapper()->currentIndex());
     markAptDirty();
 }
 
-void MainWindow::on_leCom_cnam_textChanged(const QString&)
+void MainWindow::panel_leCom_cnam_textChanged(const QString&)
 {
     markComDirty();
 }
 
-void MainWindow::on_leCom_frq1_valueChanged(double)
+void MainWindow::panel_leCom_frq1_valueChanged(double)
 {
     markComDirty();
 }
 
-void MainWindow::on_leRwy_rwid_valueChanged(int)
+void MainWindow::panel_leRwy_rwid_valueChanged(int)
 {
     markRwyDirty();
 }
 
-void MainWindow::on_leRwy_rhid_textChanged(const QString&)
+void MainWindow::panel_leRwy_rhid_textChanged(const QString&)
 {
     markRwyDirty();
 }
 
-void MainWindow::on_leRwy_rhht_valueChanged(double)
+void MainWindow::panel_leRwy_rhht_valueChanged(double)
 {
     markRwyDirty();
 }
 
-void MainWindow::on_leRwy_rhhd_valueChanged(double)
+void MainWindow::panel_leRwy_rhhd_valueChanged(double)
 {
     markRwyDirty();
 }
 
-void MainWindow::on_leRwy_rhmh_valueChanged(double)
+void MainWindow::panel_leRwy_rhmh_valueChanged(double)
 {
     markRwyDirty();
 }
 
-void MainWindow::on_leRwy_rhdt_valueChanged(int)
+void MainWindow::panel_leRwy_rhdt_valueChanged(int)
 {
     markRwyDirty();
 }
 
-void MainWindow::on_leRwy_rlid_textChanged(const QString&)
+void MainWindow::panel_leRwy_rlid_textChanged(const QString&)
 {
     markRwyDirty();
 }
 
-void MainWindow::on_leRwy_rlht_valueChanged(double)
+void MainWindow::panel_leRwy_rlht_valueChanged(double)
 {
     markRwyDirty();
 }
 
-void MainWindow::on_leRwy_rlhd_valueChanged(double)
+void MainWindow::panel_leRwy_rlhd_valueChanged(double)
 {
     markRwyDirty();
 }
 
-void MainWindow::on_leRwy_rlmh_valueChanged(double)
+void MainWindow::panel_leRwy_rlmh_valueChanged(double)
 {
     markRwyDirty();
 }
 
-void MainWindow::on_leRwy_rlth_valueChanged(int)
+void MainWindow::panel_leRwy_rlth_valueChanged(int)
 {
     markRwyDirty();
 }
 
-void MainWindow::on_leIls_irwy_textChanged(const QString&)
+void MainWindow::panel_leIls_irwy_textChanged(const QString&)
 {
     markIlsDirty();
 }
 
-void MainWindow::on_leIls_iils_textChanged(const QString&)
+void MainWindow::panel_leIls_iils_textChanged(const QString&)
 {
     markIlsDirty();
 }
 
-void MainWindow::on_leIls_name_textChanged(const QString&)
+void MainWindow::panel_leIls_name_textChanged(const QString&)
 {
     markIlsDirty();
 }
 
-void MainWindow::on_leIls_ialt_valueChanged(double)
+void MainWindow::panel_leIls_ialt_valueChanged(double)
 {
     markIlsDirty();
 }
 
-void MainWindow::on_leIls_freq_valueChanged(double)
+void MainWindow::panel_leIls_freq_valueChanged(double)
 {
     markIlsDirty();
 }
@@ -688,7 +691,7 @@ bool MainWindow::confirmCloseAirport()
     case QMessageBox::SaveAll: {
         commitFocusedField();
         // As "Enregistre tout": an airport without its ICAO code is not saved, and nothing goes.
-        if (ui->leApt_iden->text().isEmpty()) {
+        if (side()->leApt_iden->text().isEmpty()) {
             CUserPrompt::warning(nullptr, tr("Saisie incomplète"),
                                  tr("Vous devez saisir le code OACI avant de sauvegarder."));
             return true;
@@ -750,7 +753,7 @@ void MainWindow::sShowAptProperties(QString name)
     airport->clearDirty();
     updateSubmitStyles();
     airport->drawIls();
-    ui->toolBox->setCurrentIndex(2);
+    side()->toolBox->setCurrentIndex(2);
     enableRecordFrames(false);
 
     const double latD = cell(airport->aptModel(), 0, AptAlat).toDouble() / 3600.0;
@@ -763,12 +766,12 @@ void MainWindow::sShowAptProperties(QString name)
     ui->tabWScene->setCurrentIndex(0);
 }
 
-void MainWindow::on_edSearchApt_editingFinished()
+void MainWindow::panel_edSearchApt_editingFinished()
 {
     // A box shown from here takes the focus from the field, which finishes its editing again.
     if (searchingApt || !airport)
         return;
-    const QString code = ui->edSearchApt->text().toUpper();
+    const QString code = side()->edSearchApt->text().toUpper();
     if (code.isEmpty())
         return;
     searchingApt = true;
@@ -776,11 +779,11 @@ void MainWindow::on_edSearchApt_editingFinished()
     query.prepare(QStringLiteral("SELECT COUNT(*) FROM APT WHERE iden = ?"));
     query.addBindValue(code);
     if (!query.exec())
-        qWarning() << "MainWindow::on_edSearchApt_editingFinished" << query.lastError().text();
+        qWarning() << "MainWindow::panel_edSearchApt_editingFinished" << query.lastError().text();
     const bool known = query.next() && query.value(0).toInt() > 0;
     if (known) {
         sShowAptProperties(code);
-        ui->toolBox->setCurrentIndex(0);
+        side()->toolBox->setCurrentIndex(0);
         airport->setLastApt();
     } else {
         CUserPrompt::information(this, tr("aéroport"), tr("L'aéroport %1 est inconnu").arg(code));
@@ -825,12 +828,12 @@ void MainWindow::sMapNewApt(double latD, double lonD)
     airport->newApt(key, ident, latD, lonD);
     // The new airport is the current one on the map too, before its marker is made draggable.
     airport->setLastApt();
-    ui->toolBox->setCurrentIndex(2);
+    side()->toolBox->setCurrentIndex(2);
     airport->setEditable(true);
     airport->refreshRwy();
     enableRecordFrames(true);
-    ui->cbRwyList->setCurrentIndex(airport->rwyMapper()->currentIndex());
-    ui->toolBox->setCurrentIndex(0);
+    side()->cbRwyList->setCurrentIndex(airport->rwyMapper()->currentIndex());
+    side()->toolBox->setCurrentIndex(0);
     // The new airport has no frequency or ILS yet; only its airport and runway rows wait.
     airport->clearDirty();
     airport->aptDirty = true;
@@ -838,7 +841,7 @@ void MainWindow::sMapNewApt(double latD, double lonD)
     updateSubmitStyles();
 }
 
-void MainWindow::on_btnAptAdd_clicked()
+void MainWindow::panel_btnAptAdd_clicked()
 {
     double latD = 0;
     double lonD = 0;
@@ -847,7 +850,7 @@ void MainWindow::on_btnAptAdd_clicked()
         sMapNewApt(latD, lonD);
 }
 
-void MainWindow::on_btnAptDel_clicked()
+void MainWindow::panel_btnAptDel_clicked()
 {
     // The airport deleted is the one chosen or created, named by its stored key: what the key
     // field holds may be an edit not yet submitted.
@@ -867,8 +870,8 @@ void MainWindow::on_btnAptDel_clicked()
     if (!deleted)
         return;
     // The models are empty now; nothing of the deleted airport can be saved back.
-    for (QWidget* frame : {ui->frameApt, ui->frameApt2, ui->frameCom, ui->frameCom2, ui->frameRunway,
-                           ui->frameRunway2, ui->frameIls, ui->frameIls2})
+    for (QWidget* frame : {side()->frameApt, side()->frameApt2, side()->frameCom, side()->frameCom2,
+                           side()->frameRunway, side()->frameRunway2, side()->frameIls, side()->frameIls2})
         frame->setEnabled(false);
     enableAptExportButtons(false);
     airport->refreshRwy();
@@ -895,9 +898,9 @@ bool MainWindow::editPositionOnPress(QObject* watched, QEvent* event)
         QDataWidgetMapper* mapper;
         bool runway;
     };
-    const Pair pairs[] = {{ui->leApt_alat, ui->leApt_alon, airport->aptMapper(), false},
-                          {ui->leRwy_rhla, ui->leRwy_rhlo, airport->rwyMapper(), true},
-                          {ui->leRwy_rlla, ui->leRwy_rllo, airport->rwyMapper(), true}};
+    const Pair pairs[] = {{side()->leApt_alat, side()->leApt_alon, airport->aptMapper(), false},
+                          {side()->leRwy_rhla, side()->leRwy_rhlo, airport->rwyMapper(), true},
+                          {side()->leRwy_rlla, side()->leRwy_rllo, airport->rwyMapper(), true}};
     const Pair* pair = nullptr;
     for (const Pair& p : pairs) {
         if (pressed == p.lat || pressed == p.lon)
@@ -926,7 +929,7 @@ bool MainWindow::editPositionOnPress(QObject* watched, QEvent* event)
         airport->rwyDirty = true;
         updateSubmitStyles();
         airport->updateIlsPositions();
-        ui->cbILSList->setCurrentIndex(airport->ilsMapper()->currentIndex());
+        side()->cbILSList->setCurrentIndex(airport->ilsMapper()->currentIndex());
         airport->drawIls();
         return true;
     }
@@ -936,6 +939,6 @@ bool MainWindow::editPositionOnPress(QObject* watched, QEvent* event)
     airport->aptDirty = true;
     updateSubmitStyles();
     airport->updateComPositions();
-    ui->cbCOMList->setCurrentIndex(airport->comMapper()->currentIndex());
+    side()->cbCOMList->setCurrentIndex(airport->comMapper()->currentIndex());
     return true;
 }

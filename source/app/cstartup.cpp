@@ -6,6 +6,11 @@
 #include <QLocale>
 #include <QTranslator>
 
+void CStartup::prepareApplication()
+{
+    QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
+}
+
 QString CStartup::languageOf(const QString& localeName)
 {
     return localeName.section(QLatin1Char('_'), 0, 0);

@@ -8,6 +8,11 @@ class QTranslator;
 class CStartup
 {
 public:
+    // What must be set before the application object exists. The windows of widgets are plain
+    // raster windows: no widget of the program draws through the window's OpenGL surface (the model
+    // preview is a window of its own), and the system's OpenGL libraries are then loaded the first
+    // time a preview is made instead of with the first window, which took a fifth of the start.
+    static void prepareApplication();
     // The language of a locale name: the text before its first "_" ("fr" for "fr_FR").
     static QString languageOf(const QString& localeName);
     static QString systemLanguage();

@@ -10,6 +10,7 @@
 
 int main(int argc, char* argv[])
 {
+    CStartup::prepareApplication();
     QApplication app(argc, argv);
     // Nothing writes this file any more; an old one would only mislead.
     QFile::remove(QStringLiteral("scenery_debug.log"));

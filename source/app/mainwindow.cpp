@@ -17,8 +17,10 @@
 #include "maptype.h"
 #include "mywebpage.h"
 #include "planprojection.h"
+#include "slotsbyprefix.h"
 #include "ui_cview3dprop.h"
 #include "ui_mainwindow.h"
+#include "ui_sidepanel.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -137,22 +139,21 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     showOwnPage(ui->map2D, QUrl::fromLocalFile(programDir + CStartup::map2DPage()));
     showOwnPage(ui->map3D, QUrl::fromLocalFile(programDir + CStartup::map3DPage(CStartup::systemLanguage())));
 
-    // The first window shows none of the 2D plan's panels: they are made when one is first asked
-    // for or the property stack is first shown, which saves creating and polishing them at start.
-    settings->swProperties = ui->swProperties;
-    // Until then an empty page stands where the edge panel goes, so that a property page opened
-    // first shows what it always showed, and never the 3D panel, whose preview would be made.
+    // The first window shows neither the side panel nor the 2D plan's panels: the side panel is
+    // made the first time it is asked for or shown, the plan's panels the first time one is asked
+    // for or the property stack is shown. The 3D panel is the 3D code's from the start.
     settings->view3DProp = new CView3DProp;
-    panelPlaceholder = new QWidget;
-    ui->swProperties->addWidget(panelPlaceholder);
-    ui->swProperties->addWidget(settings->view3DProp);
     settings->makePlanPanels = [this] { makePlanPanels(); };
-    ui->swProperties->installEventFilter(this);
+    // The side panel's list of 3D projects.
+    sceneListModel = new QSqlQueryModel(this);
+    if (!settings->connOBJ.isEmpty()) {
+        sceneListModel->setQuery(QStringLiteral("SELECT DISTINCT scene FROM FNM ORDER BY scene"),
+                                 QSqlDatabase::database(settings->connOBJ));
+    }
 
     initStatusBar();
     enable3DProjectButtons(false);
     enable2DProjectControls(false);
-    enableAptExportButtons(false);
     applyShowProperties();
     qDebug() << "Start ended";
 
@@ -161,7 +162,6 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     // model is first asked for. The type lookups are made right in the database at every start.
     CAirport::rebuildLookupTables(QSqlDatabase::database(settings->connGEN));
     airport->makeModels = [this] { setupAirportForms(); };
-    ui->pageAirport->installEventFilter(this);
     scenery3D = nullptr;
     navigating = false;
 
@@ -188,20 +188,6 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     connect(panel3D->sbLat, SIGNAL(valueChanged(double)), this, SLOT(sChange3DObjLat(double)));
     connect(panel3D->sbLon, SIGNAL(valueChanged(double)), this, SLOT(sChange3DObjLon(double)));
     connect(taxiScene, SIGNAL(aItemChanged()), this, SLOT(sItemChanged()));
-
-    sceneListModel = new QSqlQueryModel(this);
-    if (!settings->connOBJ.isEmpty()) {
-        sceneListModel->setQuery(QStringLiteral("SELECT DISTINCT scene FROM FNM ORDER BY scene"),
-                                 QSqlDatabase::database(settings->connOBJ));
-    }
-    ui->lv3DSceneList->setModel(sceneListModel);
-
-    fill2DProjectList();
-
-    for (QWidget* field : {static_cast<QWidget*>(ui->leRwy_rhla), static_cast<QWidget*>(ui->leRwy_rhlo),
-                           static_cast<QWidget*>(ui->leRwy_rlla), static_cast<QWidget*>(ui->leRwy_rllo),
-                           static_cast<QWidget*>(ui->leApt_alat), static_cast<QWidget*>(ui->leApt_alon)})
-        field->installEventFilter(this);
 
     ui->gbTest2D->hide();
     ui->gbTest3D->hide();
@@ -247,10 +233,15 @@ MainWindow::~MainWindow()
     settings->swProperties = nullptr;
     settings->viewEdgeProp = nullptr;
     settings->viewNodeProp = nullptr;
+    // Until the side panel is made, the 3D panel has no parent to take it.
+    if (!sideUi)
+        delete settings->view3DProp;
     settings->view3DProp = nullptr;
     settings->viewApronProp = nullptr;
     settings->viewSignProp = nullptr;
 
+    delete sideUi;
+    sideUi = nullptr;
     delete ui;
     ui = nullptr;
     for (QWebPage* page : pages)
@@ -269,9 +260,12 @@ void MainWindow::closeEvent(QCloseEvent* event)
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == ui->swProperties && event->type() == QEvent::Show)
+    // Only the side panel's widgets are watched.
+    if (!sideUi)
+        return QMainWindow::eventFilter(watched, event);
+    if (watched == sideUi->swProperties && event->type() == QEvent::Show)
         settings->preparePlanPanels();
-    if (watched == ui->pageAirport && event->type() == QEvent::Show && airport)
+    if (watched == sideUi->pageAirport && event->type() == QEvent::Show && airport)
         airport->prepareModels();
     if (editPositionOnPress(watched, event))
         return true;
@@ -282,7 +276,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 // first and shown: everything that picks a panel asks for the plan's panels before it does.
 void MainWindow::makePlanPanels()
 {
-    QStackedWidget* stack = ui->swProperties;
+    QStackedWidget* stack = side()->swProperties;
     settings->viewEdgeProp = new CViewEdgeProp;
     settings->viewNodeProp = new CViewNodeProp;
     settings->viewApronProp = new CViewApronProp;
@@ -296,6 +290,42 @@ void MainWindow::makePlanPanels()
     stack->removeWidget(panelPlaceholder);
     panelPlaceholder->deleteLater();
     panelPlaceholder = nullptr;
+}
+
+Ui::SidePanel* MainWindow::side()
+{
+    if (!sideUi)
+        makeSidePanel();
+    return sideUi;
+}
+
+// What the constructor did for the side panel when the window made it, now done when the panel is
+// made: its own slots, the property stack's first pages, the watched fields and the 2D projects.
+void MainWindow::makeSidePanel()
+{
+    sideUi = new Ui::SidePanel;
+    sideUi->setupUi(ui->dockWidgetContents);
+    connectSlotsByPrefix(this, ui->dockWidgetContents, "panel_");
+
+    QStackedWidget* stack = sideUi->swProperties;
+    settings->swProperties = stack;
+    // Until the plan's panels are made an empty page stands where the edge panel goes, so that a
+    // property page opened first shows what it always showed, and never the 3D panel, whose
+    // preview would be made.
+    panelPlaceholder = new QWidget;
+    stack->addWidget(panelPlaceholder);
+    stack->addWidget(settings->view3DProp);
+    stack->installEventFilter(this);
+    sideUi->pageAirport->installEventFilter(this);
+    for (QWidget* field :
+         {static_cast<QWidget*>(sideUi->leRwy_rhla), static_cast<QWidget*>(sideUi->leRwy_rhlo),
+          static_cast<QWidget*>(sideUi->leRwy_rlla), static_cast<QWidget*>(sideUi->leRwy_rllo),
+          static_cast<QWidget*>(sideUi->leApt_alat), static_cast<QWidget*>(sideUi->leApt_alon)})
+        field->installEventFilter(this);
+
+    enableAptExportButtons(false);
+    sideUi->lv3DSceneList->setModel(sceneListModel);
+    fill2DProjectList();
 }
 
 void MainWindow::checkFolders()
@@ -381,12 +411,12 @@ void MainWindow::initStatusBar()
 
 void MainWindow::enableAptExportButtons(bool enable)
 {
-    ui->btnExportAllApt->setEnabled(enable);
-    ui->btnExportAPT->setEnabled(enable);
-    ui->btnExportRWY->setEnabled(enable);
-    ui->btnExportCOM->setEnabled(enable);
-    ui->btnExportILS->setEnabled(enable);
-    ui->btnExportTaxiPoly->setEnabled(enable);
+    side()->btnExportAllApt->setEnabled(enable);
+    side()->btnExportAPT->setEnabled(enable);
+    side()->btnExportRWY->setEnabled(enable);
+    side()->btnExportCOM->setEnabled(enable);
+    side()->btnExportILS->setEnabled(enable);
+    side()->btnExportTaxiPoly->setEnabled(enable);
 }
 
 // ---- Bridge to the map pages ----
@@ -466,8 +496,8 @@ void MainWindow::sRwyDragEnd(QString name)
     airport->updateQFU(name);
     // The renumbering moved the runway and ILS forms to their first rows; the lists follow them,
     // and the submit buttons show what now waits to be saved.
-    ui->cbRwyList->setCurrentIndex(airport->rwyMapper()->currentIndex());
-    ui->cbILSList->setCurrentIndex(airport->ilsMapper()->currentIndex());
+    side()->cbRwyList->setCurrentIndex(airport->rwyMapper()->currentIndex());
+    side()->cbILSList->setCurrentIndex(airport->ilsMapper()->currentIndex());
     updateSubmitStyles();
 }
 
@@ -494,11 +524,11 @@ void MainWindow::sMapMoveScene(double latS, double lonS, double latD, double lon
 void MainWindow::showObjectProperties()
 {
     settings->preparePlanPanels();
-    settings->swProperties->setCurrentWidget(settings->view3DProp);
+    side()->swProperties->setCurrentWidget(settings->view3DProp);
     settings->prop3DEnabled = false;
     settings->view3DProp->setItem(scenery3D->curObj);
     settings->prop3DEnabled = true;
-    ui->toolBox->setCurrentIndex(3);
+    side()->toolBox->setCurrentIndex(3);
 }
 
 void MainWindow::sAdd3DObjToScenery(double latD, double lonD)

@@ -26,6 +26,7 @@ class QTreeWidgetItem;
 
 namespace Ui {
 class MainWindow;
+class SidePanel;
 }
 
 // The one window of the program: the form with its tool strip, side panel and scene tabs, the two
@@ -92,6 +93,9 @@ public:
     bool deleteTaxiways();
 
     Ui::MainWindow* ui = nullptr;
+    // The side panel's form, made the first time it is asked for or the panel is shown.
+    Ui::SidePanel* side();
+    bool hasSidePanel() const { return sideUi != nullptr; }
     CSceneryGlobalVar* settings = nullptr;
     CTaxiScene* taxiScene = nullptr;
     CAirport* airport = nullptr;
@@ -169,8 +173,8 @@ protected slots:
     void on_cbShowProperties_triggered();
     void on_tabWScene_currentChanged(int index);
     void on_twMenuBar_currentChanged(int index);
-    void on_twNodeEdge_itemClicked(QTreeWidgetItem* item, int column);
-    void on_lw2DSceneList_itemDoubleClicked(QListWidgetItem* item);
+    void panel_twNodeEdge_itemClicked(QTreeWidgetItem* item, int column);
+    void panel_lw2DSceneList_itemDoubleClicked(QListWidgetItem* item);
 
 private slots:
     // Tool strip.
@@ -188,85 +192,87 @@ private slots:
     void on_btnExportWPT_clicked();
 
     // Airport page.
-    void on_btnExportAllApt_clicked();
-    void on_btnExportAPT_clicked();
-    void on_btnExportRWY_clicked();
-    void on_btnExportILS_clicked();
-    void on_btnExportCOM_clicked();
-    void on_btnExportTaxiPoly_clicked();
-    void on_btnSubmitAllApt_clicked();
-    void on_btnAptAdd_clicked();
-    void on_btnAptSubmit_clicked();
-    void on_btnAptRevert_clicked();
-    void on_btnAptDel_clicked();
-    void on_btnIlsSubmit_clicked();
-    void on_btnIlsDel_clicked();
-    void on_btnIlsRevert_clicked();
-    void on_btnIlsNext_clicked();
-    void on_btnIlsPrev_clicked();
-    void on_btnRwySubmit_clicked();
-    void on_btnRwyAdd_clicked();
-    void on_btnRwyDel_clicked();
-    void on_btnRwyRevert_clicked();
-    void on_btnRwyNext_clicked();
-    void on_btnRwyPrev_clicked();
-    void on_btnILSHi_clicked();
-    void on_btnILSLo_clicked();
-    void on_btnComSubmit_clicked();
-    void on_btnComAdd_clicked();
-    void on_btnComDel_clicked();
-    void on_btnComRevert_clicked();
-    void on_btnComNext_clicked();
-    void on_btnComPrev_clicked();
+    void panel_btnExportAllApt_clicked();
+    void panel_btnExportAPT_clicked();
+    void panel_btnExportRWY_clicked();
+    void panel_btnExportILS_clicked();
+    void panel_btnExportCOM_clicked();
+    void panel_btnExportTaxiPoly_clicked();
+    void panel_btnSubmitAllApt_clicked();
+    void panel_btnAptAdd_clicked();
+    void panel_btnAptSubmit_clicked();
+    void panel_btnAptRevert_clicked();
+    void panel_btnAptDel_clicked();
+    void panel_btnIlsSubmit_clicked();
+    void panel_btnIlsDel_clicked();
+    void panel_btnIlsRevert_clicked();
+    void panel_btnIlsNext_clicked();
+    void panel_btnIlsPrev_clicked();
+    void panel_btnRwySubmit_clicked();
+    void panel_btnRwyAdd_clicked();
+    void panel_btnRwyDel_clicked();
+    void panel_btnRwyRevert_clicked();
+    void panel_btnRwyNext_clicked();
+    void panel_btnRwyPrev_clicked();
+    void panel_btnILSHi_clicked();
+    void panel_btnILSLo_clicked();
+    void panel_btnComSubmit_clicked();
+    void panel_btnComAdd_clicked();
+    void panel_btnComDel_clicked();
+    void panel_btnComRevert_clicked();
+    void panel_btnComNext_clicked();
+    void panel_btnComPrev_clicked();
 
     // Menu actions and the tool box.
     void on_actionOptions_triggered();
     void on_actionA_propos_de_Vantor_Scenery_triggered();
     void on_actionA_propos_de_Qt_triggered();
-    void on_toolBox_currentChanged(int index);
+    void panel_toolBox_currentChanged(int index);
 
     // Record lists and fields.
-    void on_leApt_atyp_currentIndexChanged(int index);
-    void on_leApt_ctry_currentIndexChanged(int index);
-    void on_cbILSList_currentIndexChanged(int index);
-    void on_cbRwyList_currentIndexChanged(int index);
-    void on_cbCOMList_currentIndexChanged(int index);
-    void on_leApt_alat_valueChanged(double value);
-    void on_leApt_alon_valueChanged(double value);
-    void on_leApt_aele_valueChanged(double value);
-    void on_leApt_amag_valueChanged(double value);
-    void on_leIls_ialt_valueChanged(double value);
-    void on_leIls_freq_valueChanged(double value);
-    void on_leRwy_rhht_valueChanged(double value);
-    void on_leRwy_rhhd_valueChanged(double value);
-    void on_leRwy_rhmh_valueChanged(double value);
-    void on_leRwy_rlht_valueChanged(double value);
-    void on_leRwy_rlhd_valueChanged(double value);
-    void on_leRwy_rlmh_valueChanged(double value);
-    void on_leCom_frq1_valueChanged(double value);
-    void on_leRwy_rwid_valueChanged(int value);
-    void on_leRwy_rhdt_valueChanged(int value);
-    void on_leRwy_rlth_valueChanged(int value);
-    void on_leApt_ukey_textChanged(const QString& text);
-    void on_leApt_iden_textChanged(const QString& text);
-    void on_leApt_name_textChanged(const QString& text);
-    void on_leIls_irwy_textChanged(const QString& text);
-    void on_leIls_iils_textChanged(const QString& text);
-    void on_leIls_name_textChanged(const QString& text);
-    void on_leRwy_rhid_textChanged(const QString& text);
-    void on_leRwy_rlid_textChanged(const QString& text);
-    void on_leCom_cnam_textChanged(const QString& text);
-    void on_ed3DSearchScn_textChanged(const QString& text);
-    void on_edSearchApt_editingFinished();
+    void panel_leApt_atyp_currentIndexChanged(int index);
+    void panel_leApt_ctry_currentIndexChanged(int index);
+    void panel_cbILSList_currentIndexChanged(int index);
+    void panel_cbRwyList_currentIndexChanged(int index);
+    void panel_cbCOMList_currentIndexChanged(int index);
+    void panel_leApt_alat_valueChanged(double value);
+    void panel_leApt_alon_valueChanged(double value);
+    void panel_leApt_aele_valueChanged(double value);
+    void panel_leApt_amag_valueChanged(double value);
+    void panel_leIls_ialt_valueChanged(double value);
+    void panel_leIls_freq_valueChanged(double value);
+    void panel_leRwy_rhht_valueChanged(double value);
+    void panel_leRwy_rhhd_valueChanged(double value);
+    void panel_leRwy_rhmh_valueChanged(double value);
+    void panel_leRwy_rlht_valueChanged(double value);
+    void panel_leRwy_rlhd_valueChanged(double value);
+    void panel_leRwy_rlmh_valueChanged(double value);
+    void panel_leCom_frq1_valueChanged(double value);
+    void panel_leRwy_rwid_valueChanged(int value);
+    void panel_leRwy_rhdt_valueChanged(int value);
+    void panel_leRwy_rlth_valueChanged(int value);
+    void panel_leApt_ukey_textChanged(const QString& text);
+    void panel_leApt_iden_textChanged(const QString& text);
+    void panel_leApt_name_textChanged(const QString& text);
+    void panel_leIls_irwy_textChanged(const QString& text);
+    void panel_leIls_iils_textChanged(const QString& text);
+    void panel_leIls_name_textChanged(const QString& text);
+    void panel_leRwy_rhid_textChanged(const QString& text);
+    void panel_leRwy_rlid_textChanged(const QString& text);
+    void panel_leCom_cnam_textChanged(const QString& text);
+    void panel_ed3DSearchScn_textChanged(const QString& text);
+    void panel_edSearchApt_editingFinished();
 
     // Scene lists.
-    void on_lv3DSceneDetail_clicked(const QModelIndex& index);
-    void on_lv3DSceneList_doubleClicked(const QModelIndex& index);
+    void panel_lv3DSceneDetail_clicked(const QModelIndex& index);
+    void panel_lv3DSceneList_doubleClicked(const QModelIndex& index);
 
 private:
     void checkFolders();
     void makePlanPanels();
     QWidget* panelPlaceholder = nullptr;
+    void makeSidePanel();
+    Ui::SidePanel* sideUi = nullptr;
     // The 2D project files of the project folder and its sub-folders, each shown by its path
     // relative to the folder and holding its whole path under Qt::UserRole.
     void fill2DProjectList();

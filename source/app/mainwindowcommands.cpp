@@ -9,6 +9,7 @@
 #include "cuserprompt.h"
 #include "maptype.h"
 #include "ui_mainwindow.h"
+#include "ui_sidepanel.h"
 
 #include <QMessageBox>
 
@@ -70,6 +71,9 @@ void MainWindow::on_cbShowProperties_triggered()
 void MainWindow::applyShowProperties()
 {
     ui->cbShowProperties->setChecked(settings->showProperties);
+    // The panel's content is made before the panel is first shown.
+    if (settings->showProperties)
+        side();
     ui->dockWidget->setVisible(settings->showProperties);
 }
 
@@ -89,14 +93,14 @@ void MainWindow::on_twMenuBar_currentChanged(int index)
     // The tools tab belongs to neither scene and leaves both where they are.
     if (index == kMenu3DProject) {
         ui->tabWScene->setCurrentIndex(kScene3D);
-        ui->toolBox->setCurrentIndex(kPageScenery3D);
+        side()->toolBox->setCurrentIndex(kPageScenery3D);
     } else if (index == kMenu2DProject) {
         ui->tabWScene->setCurrentIndex(kScene2D);
-        ui->toolBox->setCurrentIndex(kPageScenery2D);
+        side()->toolBox->setCurrentIndex(kPageScenery2D);
     }
 }
 
-void MainWindow::on_toolBox_currentChanged(int index)
+void MainWindow::panel_toolBox_currentChanged(int index)
 {
     // The airport, properties and 3D object pages serve both kinds of work.
     if (index == kPageScenery2D)

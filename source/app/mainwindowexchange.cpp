@@ -13,6 +13,7 @@
 #include "cuserprompt.h"
 #include "ui_cdialog3dobj.h"
 #include "ui_mainwindow.h"
+#include "ui_sidepanel.h"
 
 #include <QDataWidgetMapper>
 #include <QDate>
@@ -32,13 +33,13 @@ void MainWindow::importCsvFile()
     // the user's.
     fillingForms = true;
     airport->reselectUnchanged();
-    ui->cbCOMList->setCurrentIndex(airport->comMapper()->currentIndex());
-    ui->cbRwyList->setCurrentIndex(airport->rwyMapper()->currentIndex());
-    ui->cbILSList->setCurrentIndex(airport->ilsMapper()->currentIndex());
+    side()->cbCOMList->setCurrentIndex(airport->comMapper()->currentIndex());
+    side()->cbRwyList->setCurrentIndex(airport->rwyMapper()->currentIndex());
+    side()->cbILSList->setCurrentIndex(airport->ilsMapper()->currentIndex());
     fillingForms = false;
-    ui->frameCom2->setEnabled(airport->comModel()->rowCount() > 0);
-    ui->frameRunway2->setEnabled(airport->rwyModel()->rowCount() > 0);
-    ui->frameIls2->setEnabled(airport->ilsModel()->rowCount() > 0);
+    side()->frameCom2->setEnabled(airport->comModel()->rowCount() > 0);
+    side()->frameRunway2->setEnabled(airport->rwyModel()->rowCount() > 0);
+    side()->frameIls2->setEnabled(airport->ilsModel()->rowCount() > 0);
     airport->refreshRwy();
     updateSubmitStyles();
 }
@@ -136,31 +137,31 @@ void MainWindow::on_btn3DObjectExport_clicked()
 
 // The airport export buttons: the shown airport, whole or one table. Every outcome is reported by
 // the export itself.
-void MainWindow::on_btnExportAllApt_clicked()
+void MainWindow::panel_btnExportAllApt_clicked()
 {
     if (airport)
         airport->exportAirport(0);
 }
 
-void MainWindow::on_btnExportAPT_clicked()
+void MainWindow::panel_btnExportAPT_clicked()
 {
     if (airport)
         airport->exportAirport(1);
 }
 
-void MainWindow::on_btnExportRWY_clicked()
+void MainWindow::panel_btnExportRWY_clicked()
 {
     if (airport)
         airport->exportAirport(2);
 }
 
-void MainWindow::on_btnExportILS_clicked()
+void MainWindow::panel_btnExportILS_clicked()
 {
     if (airport)
         airport->exportAirport(3);
 }
 
-void MainWindow::on_btnExportCOM_clicked()
+void MainWindow::panel_btnExportCOM_clicked()
 {
     if (airport)
         airport->exportAirport(4);

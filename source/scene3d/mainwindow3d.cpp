@@ -12,6 +12,7 @@
 #include "maptype.h"
 #include "sqlmgr.h"
 #include "ui_mainwindow.h"
+#include "ui_sidepanel.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -55,10 +56,10 @@ void MainWindow::destroyScene()
     if (!scenery3D)
         return;
     // The list shows the project's own model, which goes with it.
-    ui->lv3DSceneDetail->setModel(nullptr);
+    side()->lv3DSceneDetail->setModel(nullptr);
     delete scenery3D;
     scenery3D = nullptr;
-    ui->lblProject->clear();
+    side()->lblProject->clear();
     update3DSaveStyle();
 }
 
@@ -77,19 +78,19 @@ void MainWindow::showSceneSaveError()
 
 void MainWindow::hideRemovedObjectRows()
 {
-    if (!scenery3D || ui->lv3DSceneDetail->model() != scenery3D->objModel)
+    if (!scenery3D || side()->lv3DSceneDetail->model() != scenery3D->objModel)
         return;
     // The model marks a row it will delete at the next save with "!" in its vertical header.
     const CObjTableModel* rows = scenery3D->objModel;
     for (int row = 0; row < rows->rowCount(); ++row)
-        ui->lv3DSceneDetail->setRowHidden(row, rows->headerData(row, Qt::Vertical).toString() ==
-                                                   QLatin1String("!"));
+        side()->lv3DSceneDetail->setRowHidden(row, rows->headerData(row, Qt::Vertical).toString() ==
+                                                       QLatin1String("!"));
 }
 
 void MainWindow::show3DProjectLabel()
 {
     if (scenery3D)
-        ui->lblProject->setText(projectLabel(scenery3D->sceneName, scenery3D->objectCount()));
+        side()->lblProject->setText(projectLabel(scenery3D->sceneName, scenery3D->objectCount()));
 }
 
 void MainWindow::loadScene(const QString& name)
@@ -106,10 +107,10 @@ void MainWindow::loadScene(const QString& name)
     update3DSaveStyle();
 
     // The objects exist only once the load is complete; until then a click would name none.
-    ui->lv3DSceneDetail->setEnabled(false);
-    ui->lv3DSceneDetail->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    ui->lv3DSceneDetail->setModel(scenery3D->objModel);
-    ui->lv3DSceneDetail->setModelColumn(6);
+    side()->lv3DSceneDetail->setEnabled(false);
+    side()->lv3DSceneDetail->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    side()->lv3DSceneDetail->setModel(scenery3D->objModel);
+    side()->lv3DSceneDetail->setModelColumn(6);
     CObjTableModel* rows = scenery3D->objModel;
     connect(rows, &QAbstractItemModel::headerDataChanged, this, &MainWindow::hideRemovedObjectRows);
     connect(rows, &QAbstractItemModel::rowsInserted, this, &MainWindow::hideRemovedObjectRows);
@@ -131,7 +132,7 @@ void MainWindow::sMapLoadScene()
     evaluateJavaScript(scenery3D->jsLines.join(QString()) + QStringLiteral("OBJMgr.fitMapToMarkers();"),
                        MapType::Map3D);
     hideRemovedObjectRows();
-    ui->lv3DSceneDetail->setEnabled(true);
+    side()->lv3DSceneDetail->setEnabled(true);
 }
 
 bool MainWindow::confirmCloseScene()
@@ -176,7 +177,7 @@ void MainWindow::openScene(const QString& name)
     enable3DProjectButtons(true);
     show3DProjectLabel();
     ui->tabWScene->setCurrentIndex(0);
-    ui->toolBox->setCurrentIndex(2);
+    side()->toolBox->setCurrentIndex(2);
 }
 
 bool MainWindow::projectExists(const QString& name)
@@ -212,7 +213,7 @@ void MainWindow::update3DSaveStyle()
 
 // ---- Project commands ----
 
-void MainWindow::on_lv3DSceneList_doubleClicked(const QModelIndex& index)
+void MainWindow::panel_lv3DSceneList_doubleClicked(const QModelIndex& index)
 {
     const QString name = index.data(Qt::DisplayRole).toString();
     openScene(name);
@@ -323,7 +324,7 @@ void MainWindow::on_btn3DCloseProject_clicked()
                               QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
     clear3DMarkers();
-    ui->lv3DSceneDetail->setModel(nullptr);
+    side()->lv3DSceneDetail->setModel(nullptr);
     scenery3D->modified = false;
     update3DSaveStyle();
     destroyScene();
@@ -390,7 +391,7 @@ void MainWindow::on_btn3DProjectDelete_clicked()
     CUserPrompt::information(this, QString(), tr("Le projet %1 a été effacé").arg(name));
 }
 
-void MainWindow::on_ed3DSearchScn_textChanged(const QString& text)
+void MainWindow::panel_ed3DSearchScn_textChanged(const QString& text)
 {
     // The text is data: a quote, "%" or "_" typed by the user only widens the search.
     QSqlQuery query(QSqlDatabase::database(settings->connOBJ));
@@ -413,7 +414,7 @@ void MainWindow::showObject3D(int id)
     scenery3D->centerOnCurObj();
 }
 
-void MainWindow::on_lv3DSceneDetail_clicked(const QModelIndex& index)
+void MainWindow::panel_lv3DSceneDetail_clicked(const QModelIndex& index)
 {
     if (!scenery3D || !index.isValid())
         return;

@@ -21,6 +21,7 @@
 #include "maptype.h"
 #include "planprojection.h"
 #include "ui_mainwindow.h"
+#include "ui_sidepanel.h"
 
 #include <QDataWidgetMapper>
 #include <QDir>
@@ -67,7 +68,7 @@ QString listedProjectFile(const QListWidgetItem* entry)
 
 void MainWindow::fill2DProjectList()
 {
-    QListWidget* list = ui->lw2DSceneList;
+    QListWidget* list = side()->lw2DSceneList;
     list->clear();
     // The whole path would be cut at the panel's width, its folder part hiding the file's name.
     for (const QString& file : projectFiles(settings->dirProject)) {
@@ -161,7 +162,7 @@ void MainWindow::on_btn2DProjectNew_clicked()
     startPlan(ukey);
     airport->clearDirty();
     updateSubmitStyles();
-    ui->twNodeEdge->clear();
+    side()->twNodeEdge->clear();
     init2DView();
     enable2DProjectControls(true);
     syncShowButtons();
@@ -178,7 +179,7 @@ void MainWindow::on_btn2DProjectOpen_clicked()
         open2DProject(file, true);
 }
 
-void MainWindow::on_lw2DSceneList_itemDoubleClicked(QListWidgetItem* item)
+void MainWindow::panel_lw2DSceneList_itemDoubleClicked(QListWidgetItem* item)
 {
     if (item)
         open2DProject(listedProjectFile(item));
@@ -206,7 +207,7 @@ void MainWindow::open2DProject(const QString& file, bool confirmed)
     airport->clearDirty();
     updateSubmitStyles();
     ui->tabWScene->setCurrentIndex(1);
-    ui->toolBox->setCurrentIndex(1);
+    side()->toolBox->setCurrentIndex(1);
     centerGoogleMap(settings->refLatS / 3600.0, settings->refLon / 3600.0, MapType::Map2D);
 }
 
@@ -261,7 +262,7 @@ void MainWindow::on_btn2DProjectClose_clicked()
 
 void MainWindow::fillPlanTree()
 {
-    QTreeWidget* tree = ui->twNodeEdge;
+    QTreeWidget* tree = side()->twNodeEdge;
     tree->clear();
     auto* nodes = new QTreeWidgetItem(tree, {tr("Node")});
     auto* edges = new QTreeWidgetItem(tree, {tr("Edge")});
@@ -319,7 +320,7 @@ QString planItemName(const QGraphicsItem* item)
 
 } // namespace
 
-void MainWindow::on_twNodeEdge_itemClicked(QTreeWidgetItem* item, int)
+void MainWindow::panel_twNodeEdge_itemClicked(QTreeWidgetItem* item, int)
 {
     if (!item)
         return;
@@ -386,7 +387,7 @@ void MainWindow::storeRunwayEnds(const CRunway* runway, const CNode* end)
     // The runway form shows its first record again; filling it is no edit of the user's.
     fillingForms = true;
     airport->rwyMapper()->toFirst();
-    ui->cbRwyList->setCurrentIndex(airport->rwyMapper()->currentIndex());
+    side()->cbRwyList->setCurrentIndex(airport->rwyMapper()->currentIndex());
     fillingForms = false;
     airport->rwyDirty = true;
     updateSubmitStyles();
@@ -399,30 +400,30 @@ void MainWindow::sViewProperties(QGraphicsItem* item)
     switch (item->data(1).toInt()) {
     case KindNode: {
         auto* node = static_cast<CNode*>(item);
-        settings->swProperties->setCurrentWidget(settings->nodePanel());
+        side()->swProperties->setCurrentWidget(settings->nodePanel());
         settings->nodePanel()->setItem(node);
         if (node->type == CNode::NodeEndRunway)
             storeRunwayEnds(dynamic_cast<const CRunway*>(node->runway), node);
         break;
     }
     case KindEdge:
-        settings->swProperties->setCurrentWidget(settings->edgePanel());
+        side()->swProperties->setCurrentWidget(settings->edgePanel());
         settings->edgePanel()->setItem(static_cast<CEdge*>(item));
         break;
     case KindApron: {
         auto* apron = static_cast<CApron*>(item);
         apron->setVerticesVisible(true);
-        settings->swProperties->setCurrentWidget(settings->apronPanel());
+        side()->swProperties->setCurrentWidget(settings->apronPanel());
         settings->apronPanel()->setItem(apron);
         break;
     }
     case KindSign:
-        settings->swProperties->setCurrentWidget(settings->signPanel());
+        side()->swProperties->setCurrentWidget(settings->signPanel());
         settings->signPanel()->setItem(static_cast<CTaxiSign*>(item));
         break;
     case KindRunway: {
         auto* runway = static_cast<CRunway*>(item);
-        settings->swProperties->setCurrentWidget(settings->edgePanel());
+        side()->swProperties->setCurrentWidget(settings->edgePanel());
         settings->edgePanel()->setItem(runway);
         storeRunwayEnds(runway, nullptr);
         break;
@@ -430,7 +431,7 @@ void MainWindow::sViewProperties(QGraphicsItem* item)
     default:
         break;
     }
-    ui->toolBox->setCurrentIndex(3);
+    side()->toolBox->setCurrentIndex(3);
 }
 
 void MainWindow::on_btnDelTaxi_clicked()
@@ -662,7 +663,7 @@ void MainWindow::on_btnCleanPolyFromDB_clicked()
     ui->taxiView->invalidateScene();
 }
 
-void MainWindow::on_btnExportTaxiPoly_clicked()
+void MainWindow::panel_btnExportTaxiPoly_clicked()
 {
     // The export reports its outcome itself.
     if (airport)

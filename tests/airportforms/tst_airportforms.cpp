@@ -11,6 +11,7 @@
 #include "planprojection.h"
 #include "testsql.h"
 #include "ui_mainwindow.h"
+#include "ui_sidepanel.h"
 
 #include <QComboBox>
 #include <QDataWidgetMapper>
@@ -119,6 +120,7 @@ public:
 void openAirportPage(Window& w)
 {
     Ui::MainWindow* ui = w.ui;
+    Ui::SidePanel* side = w.side();
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     w.activateWindow();
@@ -126,21 +128,21 @@ void openAirportPage(Window& w)
     // The side panel is shown from its menu entry when it is hidden.
     if (!ui->dockWidget->isVisible())
         ui->cbShowProperties->trigger();
-    for (QAbstractButton* page : ui->toolBox->findChildren<QAbstractButton*>()) {
-        if (page->parentWidget() == ui->toolBox && page->text() == ui->toolBox->itemText(0))
+    for (QAbstractButton* page : side->toolBox->findChildren<QAbstractButton*>()) {
+        if (page->parentWidget() == side->toolBox && page->text() == side->toolBox->itemText(0))
             QTest::mouseClick(page, Qt::LeftButton);
     }
-    QVERIFY(ui->edSearchApt->isVisible());
+    QVERIFY(side->edSearchApt->isVisible());
 }
 
 // The airport page opened, and an ICAO code typed into the search field and confirmed.
 void searchAsAPerson(Window& w, const QString& icao)
 {
-    Ui::MainWindow* ui = w.ui;
+    Ui::SidePanel* side = w.side();
     openAirportPage(w);
-    QTest::mouseClick(ui->edSearchApt, Qt::LeftButton);
-    QTest::keyClicks(ui->edSearchApt, icao);
-    QTest::keyClick(ui->edSearchApt, Qt::Key_Return);
+    QTest::mouseClick(side->edSearchApt, Qt::LeftButton);
+    QTest::keyClicks(side->edSearchApt, icao);
+    QTest::keyClick(side->edSearchApt, Qt::Key_Return);
 }
 
 } // namespace
@@ -255,10 +257,10 @@ void TestAirportForms::lookupTablesAfterStart()
     QVERIFY(!w.airport->hasModels());
     openAirportPage(w);
     QVERIFY(w.airport->hasModels());
-    QCOMPARE(w.ui->leApt_atyp->count(), 8);
-    QCOMPARE(w.ui->leApt_atyp->itemText(3), QStringLiteral("Seaplane base"));
-    QCOMPARE(w.ui->leCom_ctyp->count(), 12);
-    QCOMPARE(w.ui->leCom_ctyp->itemText(11), QStringLiteral("Emergency"));
+    QCOMPARE(w.side()->leApt_atyp->count(), 8);
+    QCOMPARE(w.side()->leApt_atyp->itemText(3), QStringLiteral("Seaplane base"));
+    QCOMPARE(w.side()->leCom_ctyp->count(), 12);
+    QCOMPARE(w.side()->leCom_ctyp->itemText(11), QStringLiteral("Emergency"));
     QVERIFY(prompts.asked.isEmpty());
 }
 
@@ -268,61 +270,63 @@ void TestAirportForms::choosingAnAirportFillsTheForms()
     CPromptRecorder prompts;
     Window w;
     Ui::MainWindow* ui = w.ui;
+    Ui::SidePanel* side = w.side();
     QSignalSpy js(w.airport, &CAirport::aEvaluateJS);
 
     w.sShowAptProperties(QStringLiteral("LFPG"));
     QCOMPARE(w.airport->iden, QStringLiteral("LFPG"));
-    QCOMPARE(ui->leApt_ukey->text(), QStringLiteral("LFPG"));
-    QCOMPARE(ui->leApt_iden->text(), QStringLiteral("LFPG"));
-    QCOMPARE(ui->leApt_name->text(), QStringLiteral("Paris Charles de Gaulle"));
-    QCOMPARE(ui->leApt_ctry->currentText(), QStringLiteral("FR"));
-    QCOMPARE(ui->leApt_atyp->currentText(), QStringLiteral("Airport"));
-    QCOMPARE(ui->leApt_alat->value(), std::round(49.009722 * 3600 * 100) / 100);
-    QCOMPARE(ui->leApt_aele->value(), 392.0);
+    QCOMPARE(side->leApt_ukey->text(), QStringLiteral("LFPG"));
+    QCOMPARE(side->leApt_iden->text(), QStringLiteral("LFPG"));
+    QCOMPARE(side->leApt_name->text(), QStringLiteral("Paris Charles de Gaulle"));
+    QCOMPARE(side->leApt_ctry->currentText(), QStringLiteral("FR"));
+    QCOMPARE(side->leApt_atyp->currentText(), QStringLiteral("Airport"));
+    QCOMPARE(side->leApt_alat->value(), std::round(49.009722 * 3600 * 100) / 100);
+    QCOMPARE(side->leApt_aele->value(), 392.0);
 
     // Each list shows its table's rows, the frequencies by name, and the form shows the first row.
-    QCOMPARE(ui->cbCOMList->count(), 3);
-    QCOMPARE(ui->cbCOMList->itemText(0), QStringLiteral("DE GAULLE ATIS"));
-    QCOMPARE(ui->cbCOMList->itemText(2), QStringLiteral("DE GAULLE TOUR"));
-    QCOMPARE(ui->leCom_cnam->text(), QStringLiteral("DE GAULLE ATIS"));
-    QCOMPARE(ui->leCom_ctyp->currentText(), QStringLiteral("ATIS"));
-    QCOMPARE(ui->leCom_frq1->value(), 127.125);
-    QCOMPARE(ui->cbRwyList->count(), 2);
-    QCOMPARE(ui->cbRwyList->currentIndex(), 0);
-    QCOMPARE(ui->cbRwyList->itemText(0), ui->leRwy_rlid->text());
+    QCOMPARE(side->cbCOMList->count(), 3);
+    QCOMPARE(side->cbCOMList->itemText(0), QStringLiteral("DE GAULLE ATIS"));
+    QCOMPARE(side->cbCOMList->itemText(2), QStringLiteral("DE GAULLE TOUR"));
+    QCOMPARE(side->leCom_cnam->text(), QStringLiteral("DE GAULLE ATIS"));
+    QCOMPARE(side->leCom_ctyp->currentText(), QStringLiteral("ATIS"));
+    QCOMPARE(side->leCom_frq1->value(), 127.125);
+    QCOMPARE(side->cbRwyList->count(), 2);
+    QCOMPARE(side->cbRwyList->currentIndex(), 0);
+    QCOMPARE(side->cbRwyList->itemText(0), side->leRwy_rlid->text());
     const int nseq = cell(w.airport->rwyModel(), 0, RwyNseq).toInt();
-    QCOMPARE(ui->leRwy_rwid->value(),
+    QCOMPARE(side->leRwy_rwid->value(),
              scalar(gen(w), QStringLiteral("SELECT rwid FROM RWY WHERE nseq = ?"), {nseq}).toInt());
-    QCOMPARE(ui->cbILSList->count(), 2);
+    QCOMPARE(side->cbILSList->count(), 2);
 
-    for (QWidget* on : std::initializer_list<QWidget*>{
-             ui->frameApt, ui->frameApt2, ui->frameCom, ui->frameCom2, ui->frameRunway, ui->frameRunway2,
-             ui->frameIls, ui->frameIls2, ui->btnExportAllApt, ui->btnExportTaxiPoly})
+    for (QWidget* on :
+         std::initializer_list<QWidget*>{side->frameApt, side->frameApt2, side->frameCom, side->frameCom2,
+                                         side->frameRunway, side->frameRunway2, side->frameIls,
+                                         side->frameIls2, side->btnExportAllApt, side->btnExportTaxiPoly})
         QVERIFY2(on->isEnabled(), qPrintable(on->objectName()));
     // Showing the records is no change of them.
-    for (QToolButton* b :
-         {ui->btnAptSubmit, ui->btnComSubmit, ui->btnRwySubmit, ui->btnIlsSubmit, ui->btnSubmitAllApt})
+    for (QToolButton* b : {side->btnAptSubmit, side->btnComSubmit, side->btnRwySubmit, side->btnIlsSubmit,
+                           side->btnSubmitAllApt})
         QCOMPARE(b->styleSheet(), kClean);
-    QCOMPARE(ui->toolBox->currentIndex(), 2);
+    QCOMPARE(side->toolBox->currentIndex(), 2);
     QCOMPARE(ui->tabWScene->currentIndex(), 0);
     QCOMPARE(w.taxiScene->items().size(), 6); // two runways and their four ends
     QVERIFY(scripts(js).contains(QStringLiteral("setLastApt('LFPG');")));
 
     // Another airport replaces the forms, the lists and the plan.
     w.sShowAptProperties(QStringLiteral("LSGG"));
-    QCOMPARE(ui->leApt_name->text(), QStringLiteral("Geneve"));
-    QCOMPARE(ui->leApt_ctry->currentText(), QStringLiteral("CH"));
-    QCOMPARE(ui->cbCOMList->count(), 1);
-    QCOMPARE(ui->leCom_cnam->text(), QStringLiteral("GENEVA TOWER"));
-    QCOMPARE(ui->cbRwyList->count(), 1);
-    QCOMPARE(ui->leRwy_rlid->text(), QStringLiteral("04"));
+    QCOMPARE(side->leApt_name->text(), QStringLiteral("Geneve"));
+    QCOMPARE(side->leApt_ctry->currentText(), QStringLiteral("CH"));
+    QCOMPARE(side->cbCOMList->count(), 1);
+    QCOMPARE(side->leCom_cnam->text(), QStringLiteral("GENEVA TOWER"));
+    QCOMPARE(side->cbRwyList->count(), 1);
+    QCOMPARE(side->leRwy_rlid->text(), QStringLiteral("04"));
     QCOMPARE(w.taxiScene->items().size(), 3);
-    QCOMPARE(ui->btnSubmitAllApt->styleSheet(), kClean);
+    QCOMPARE(side->btnSubmitAllApt->styleSheet(), kClean);
 
     // A code the map page sends for no airport changes nothing.
     w.sShowAptProperties(QStringLiteral("XXXX"));
     QCOMPARE(w.airport->iden, QStringLiteral("LSGG"));
-    QCOMPARE(ui->leApt_name->text(), QStringLiteral("Geneve"));
+    QCOMPARE(side->leApt_name->text(), QStringLiteral("Geneve"));
     QVERIFY(prompts.asked.isEmpty());
 }
 
@@ -350,11 +354,11 @@ void TestAirportForms::closeQuestion()
     CTestInstall install;
     CPromptRecorder prompts;
     Window w;
-    Ui::MainWindow* ui = w.ui;
+    Ui::SidePanel* side = w.side();
     w.sShowAptProperties(QStringLiteral("LFPG"));
-    ui->leApt_name->setText(QStringLiteral("Roissy"));
-    leaveField(w.airport->aptMapper(), ui->leApt_name);
-    QCOMPARE(ui->btnAptSubmit->styleSheet(), kDirty);
+    side->leApt_name->setText(QStringLiteral("Roissy"));
+    leaveField(w.airport->aptMapper(), side->leApt_name);
+    QCOMPARE(side->btnAptSubmit->styleSheet(), kDirty);
 
     if (answered)
         prompts.buttons << QMessageBox::StandardButton(answer);
@@ -372,16 +376,16 @@ void TestAirportForms::closeQuestion()
              storedName);
     if (idenAfter == QLatin1String("LFPG")) {
         // Stopped: the edit is still there, waiting for a submit.
-        QCOMPARE(ui->leApt_name->text(), QStringLiteral("Roissy"));
+        QCOMPARE(side->leApt_name->text(), QStringLiteral("Roissy"));
         QCOMPARE(cell(w.airport->aptModel(), 0, AptName).toString(), QStringLiteral("Roissy"));
-        QCOMPARE(ui->btnAptSubmit->styleSheet(), kDirty);
+        QCOMPARE(side->btnAptSubmit->styleSheet(), kDirty);
     } else {
-        QCOMPARE(ui->leApt_name->text(), QStringLiteral("Lyon Saint-Exupery"));
-        QCOMPARE(ui->btnSubmitAllApt->styleSheet(), kClean);
+        QCOMPARE(side->leApt_name->text(), QStringLiteral("Lyon Saint-Exupery"));
+        QCOMPARE(side->btnSubmitAllApt->styleSheet(), kClean);
         // The next change asks nothing: there is nothing left to lose.
         w.sShowAptProperties(QStringLiteral("LFPG"));
         QCOMPARE(prompts.asked.size(), 1);
-        QCOMPARE(ui->leApt_name->text(), storedName);
+        QCOMPARE(side->leApt_name->text(), storedName);
     }
 }
 
@@ -413,8 +417,8 @@ void TestAirportForms::search()
     CPromptRecorder prompts;
     Window w;
     QSignalSpy js(w.airport, &CAirport::aEvaluateJS);
-    w.ui->edSearchApt->setText(typed);
-    emit w.ui->edSearchApt->editingFinished();
+    w.side()->edSearchApt->setText(typed);
+    emit w.side()->edSearchApt->editingFinished();
 
     QCOMPARE(w.airport->iden, shown);
     if (message.isEmpty()) {
@@ -426,8 +430,8 @@ void TestAirportForms::search()
         QCOMPARE(prompts.asked.first().text, message);
     }
     if (!shown.isEmpty()) {
-        QCOMPARE(w.ui->leApt_iden->text(), shown);
-        QCOMPARE(w.ui->toolBox->currentIndex(), 0);
+        QCOMPARE(w.side()->leApt_iden->text(), shown);
+        QCOMPARE(w.side()->toolBox->currentIndex(), 0);
         QCOMPARE(scripts(js).last(), QStringLiteral("setLastApt('%1');").arg(shown));
     }
 }
@@ -488,7 +492,7 @@ void TestAirportForms::deleteRecord()
     QCOMPARE(recordCounts(gen(w), QStringLiteral("LSGG")), countsAfter);
     const bool removed = answer == QMessageBox::Yes;
     QCOMPARE(fields->isEnabled(), !removed);
-    QCOMPARE(w.ui->btnSubmitAllApt->styleSheet(), kClean);
+    QCOMPARE(w.side()->btnSubmitAllApt->styleSheet(), kClean);
 
     // An empty table has nothing to delete and asks nothing.
     del->click();
@@ -500,37 +504,37 @@ void TestAirportForms::addedRecordsWaitForTheSubmit()
     CTestInstall install;
     CPromptRecorder prompts;
     Window w;
-    Ui::MainWindow* ui = w.ui;
+    Ui::SidePanel* side = w.side();
     w.sShowAptProperties(QStringLiteral("LSGG"));
 
-    ui->btnComAdd->click();
-    QCOMPARE(ui->cbCOMList->count(), 2);
-    QCOMPARE(ui->cbCOMList->currentIndex(), w.airport->comMapper()->currentIndex());
-    QCOMPARE(ui->leCom_cnam->text(), QStringLiteral("COM"));
-    QCOMPARE(ui->btnComSubmit->styleSheet(), kDirty);
+    side->btnComAdd->click();
+    QCOMPARE(side->cbCOMList->count(), 2);
+    QCOMPARE(side->cbCOMList->currentIndex(), w.airport->comMapper()->currentIndex());
+    QCOMPARE(side->leCom_cnam->text(), QStringLiteral("COM"));
+    QCOMPARE(side->btnComSubmit->styleSheet(), kDirty);
 
-    ui->btnILSHi->click();
-    ui->btnILSLo->click();
+    side->btnILSHi->click();
+    side->btnILSLo->click();
     QCOMPARE(prompts.count(QStringLiteral("information")), 2);
     QCOMPARE(prompts.asked.last().title, QString());
     QCOMPARE(prompts.asked.last().text, QStringLiteral("Un ILS a été ajouté à la piste 22"));
-    QCOMPARE(ui->cbILSList->count(), 3);
-    QCOMPARE(ui->leIls_irwy->text(), QStringLiteral("04"));
-    QCOMPARE(ui->btnIlsSubmit->styleSheet(), kDirty);
+    QCOMPARE(side->cbILSList->count(), 3);
+    QCOMPARE(side->leIls_irwy->text(), QStringLiteral("04"));
+    QCOMPARE(side->btnIlsSubmit->styleSheet(), kDirty);
 
-    ui->btnRwyAdd->click();
-    QCOMPARE(ui->cbRwyList->count(), 2);
-    QCOMPARE(ui->cbRwyList->currentIndex(), 1);
-    QCOMPARE(ui->leRwy_rhid->text(), QStringLiteral("27"));
-    QCOMPARE(ui->btnRwySubmit->styleSheet(), kDirty);
+    side->btnRwyAdd->click();
+    QCOMPARE(side->cbRwyList->count(), 2);
+    QCOMPARE(side->cbRwyList->currentIndex(), 1);
+    QCOMPARE(side->leRwy_rhid->text(), QStringLiteral("27"));
+    QCOMPARE(side->btnRwySubmit->styleSheet(), kDirty);
     QCOMPARE(recordCounts(gen(w), QStringLiteral("LSGG")), QStringLiteral("1 1 1 1"));
 
-    ui->btnSubmitAllApt->click();
+    side->btnSubmitAllApt->click();
     QCOMPARE(recordCounts(gen(w), QStringLiteral("LSGG")), QStringLiteral("1 2 2 3"));
     QCOMPARE(
         scalar(gen(w), QStringLiteral("SELECT COUNT(DISTINCT ikey) FROM ILS WHERE iapt = 'LSGG'")).toInt(),
         3);
-    QCOMPARE(ui->btnSubmitAllApt->styleSheet(), kClean);
+    QCOMPARE(side->btnSubmitAllApt->styleSheet(), kClean);
     QCOMPARE(prompts.asked.size(), 2);
 }
 
@@ -551,7 +555,7 @@ void TestAirportForms::newAirportKey()
     CTestInstall install;
     CPromptRecorder prompts;
     Window w;
-    Ui::MainWindow* ui = w.ui;
+    Ui::SidePanel* side = w.side();
     w.sShowAptProperties(QStringLiteral("LFPG"));
     const int airports = scalar(gen(w), QStringLiteral("SELECT COUNT(*) FROM APT")).toInt();
 
@@ -567,39 +571,39 @@ void TestAirportForms::newAirportKey()
         QVERIFY(prompts.last(QStringLiteral("warning"))->text.contains(typedKey.toUpper()));
         QCOMPARE(w.airport->iden, QStringLiteral("LFPG"));
         QCOMPARE(w.airport->aptModel()->rowCount(), 1);
-        QCOMPARE(ui->leApt_ukey->text(), QStringLiteral("LFPG"));
+        QCOMPARE(side->leApt_ukey->text(), QStringLiteral("LFPG"));
         QCOMPARE(w.taxiScene->items().size(), 6);
-        QCOMPARE(ui->btnSubmitAllApt->styleSheet(), kClean);
+        QCOMPARE(side->btnSubmitAllApt->styleSheet(), kClean);
         return;
     }
 
     // The new airport lives in the forms only, with the previous airport's plan gone.
     QCOMPARE(prompts.count(QStringLiteral("warning")), 0);
     QCOMPARE(w.airport->iden, QStringLiteral("LFRN"));
-    QCOMPARE(ui->leApt_ukey->text(), QStringLiteral("FR99999"));
-    QCOMPARE(ui->leApt_iden->text(), QStringLiteral("LFRN"));
-    QCOMPARE(ui->cbRwyList->count(), 1);
-    QCOMPARE(ui->leRwy_rhid->text(), QStringLiteral("27"));
+    QCOMPARE(side->leApt_ukey->text(), QStringLiteral("FR99999"));
+    QCOMPARE(side->leApt_iden->text(), QStringLiteral("LFRN"));
+    QCOMPARE(side->cbRwyList->count(), 1);
+    QCOMPARE(side->leRwy_rhid->text(), QStringLiteral("27"));
     QVERIFY(w.taxiScene->items().isEmpty());
-    QCOMPARE(ui->btnAptSubmit->styleSheet(), kDirty);
-    QCOMPARE(ui->btnRwySubmit->styleSheet(), kDirty);
-    QCOMPARE(ui->btnComSubmit->styleSheet(), kClean);
-    QVERIFY(ui->frameRunway2->isEnabled());
-    QVERIFY(!ui->frameCom2->isEnabled() && !ui->frameIls2->isEnabled());
+    QCOMPARE(side->btnAptSubmit->styleSheet(), kDirty);
+    QCOMPARE(side->btnRwySubmit->styleSheet(), kDirty);
+    QCOMPARE(side->btnComSubmit->styleSheet(), kClean);
+    QVERIFY(side->frameRunway2->isEnabled());
+    QVERIFY(!side->frameCom2->isEnabled() && !side->frameIls2->isEnabled());
     QCOMPARE(recordCounts(gen(w), QStringLiteral("FR99999")), QStringLiteral("0 0 0 0"));
     QCOMPARE(w.settings->refLatS, 48.5 * 3600);
 
-    ui->btnSubmitAllApt->click();
+    side->btnSubmitAllApt->click();
     QCOMPARE(recordCounts(gen(w), QStringLiteral("FR99999")), QStringLiteral("1 0 1 0"));
     QCOMPARE(scalar(gen(w), QStringLiteral("SELECT iden FROM APT WHERE ukey = 'FR99999'")).toString(),
              QStringLiteral("LFRN"));
-    QCOMPARE(ui->btnSubmitAllApt->styleSheet(), kClean);
+    QCOMPARE(side->btnSubmitAllApt->styleSheet(), kClean);
     QCOMPARE(recordCounts(gen(w), QStringLiteral("LFPG")), QStringLiteral("1 3 2 2"));
 
     // The saved airport is still the one the forms edit.
-    ui->leApt_name->setText(QStringLiteral("Rennes"));
-    leaveField(w.airport->aptMapper(), ui->leApt_name);
-    ui->btnAptSubmit->click();
+    side->leApt_name->setText(QStringLiteral("Rennes"));
+    leaveField(w.airport->aptMapper(), side->leApt_name);
+    side->btnAptSubmit->click();
     QCOMPARE(scalar(gen(w), QStringLiteral("SELECT name FROM APT WHERE ukey = 'FR99999'")).toString(),
              QStringLiteral("Rennes"));
 }
@@ -625,7 +629,7 @@ void TestAirportForms::newAirportNeedsAPosition()
     w.sMapNewApt(latD, lonD);
     QVERIFY(prompts.asked.isEmpty());
     QCOMPARE(w.airport->iden, QStringLiteral("LFPG"));
-    QCOMPARE(w.ui->leApt_ukey->text(), QStringLiteral("LFPG"));
+    QCOMPARE(w.side()->leApt_ukey->text(), QStringLiteral("LFPG"));
 }
 
 void TestAirportForms::deletingRemovesTheShownAirport_data()
@@ -643,16 +647,16 @@ void TestAirportForms::deletingRemovesTheShownAirport()
     CTestInstall install;
     CPromptRecorder prompts;
     Window w;
-    Ui::MainWindow* ui = w.ui;
+    Ui::SidePanel* side = w.side();
     w.sShowAptProperties(QStringLiteral("LFMN"));
     QCOMPARE(recordCounts(gen(w), QStringLiteral("LFMN")), QStringLiteral("1 2 2 1"));
     // The key field holds another airport's key, and a runway waits unsubmitted.
-    ui->leApt_ukey->setText(QStringLiteral("LFPG"));
-    leaveField(w.airport->aptMapper(), ui->leApt_ukey);
-    ui->btnRwyAdd->click();
+    side->leApt_ukey->setText(QStringLiteral("LFPG"));
+    leaveField(w.airport->aptMapper(), side->leApt_ukey);
+    side->btnRwyAdd->click();
 
     prompts.buttons << QMessageBox::StandardButton(answer);
-    ui->btnAptDel->click();
+    side->btnAptDel->click();
     QCOMPARE(prompts.asked.size(), 1);
     QCOMPARE(prompts.asked.first().title, QStringLiteral("Attention"));
     QCOMPARE(
@@ -664,24 +668,25 @@ void TestAirportForms::deletingRemovesTheShownAirport()
     QCOMPARE(recordCounts(gen(w), QStringLiteral("LFPG")), QStringLiteral("1 3 2 2"));
     if (answer != QMessageBox::Yes) {
         QCOMPARE(w.airport->iden, QStringLiteral("LFMN"));
-        QCOMPARE(ui->btnRwySubmit->styleSheet(), kDirty);
+        QCOMPARE(side->btnRwySubmit->styleSheet(), kDirty);
         return;
     }
 
     QVERIFY(w.airport->iden.isEmpty());
-    for (QWidget* off : std::initializer_list<QWidget*>{ui->frameApt, ui->frameApt2, ui->frameRunway2,
-                                                        ui->frameCom2, ui->btnExportAllApt, ui->btnExportCOM})
+    for (QWidget* off :
+         std::initializer_list<QWidget*>{side->frameApt, side->frameApt2, side->frameRunway2, side->frameCom2,
+                                         side->btnExportAllApt, side->btnExportCOM})
         QVERIFY2(!off->isEnabled(), qPrintable(off->objectName()));
     QVERIFY(w.taxiScene->items().isEmpty());
-    QCOMPARE(ui->btnSubmitAllApt->styleSheet(), kClean);
+    QCOMPARE(side->btnSubmitAllApt->styleSheet(), kClean);
     // Nothing of the deleted airport is left to be saved back, under either key.
-    ui->btnSubmitAllApt->click();
+    side->btnSubmitAllApt->click();
     QCOMPARE(recordCounts(gen(w), QStringLiteral("LFMN")), QStringLiteral("0 0 0 0"));
     QCOMPARE(recordCounts(gen(w), QStringLiteral("LFPG")), QStringLiteral("1 3 2 2"));
     QCOMPARE(prompts.asked.size(), 1);
     // Another airport can be chosen without a question.
     w.sShowAptProperties(QStringLiteral("LFLL"));
-    QCOMPARE(ui->leApt_ukey->text(), QStringLiteral("LFLL"));
+    QCOMPARE(side->leApt_ukey->text(), QStringLiteral("LFLL"));
     QCOMPARE(prompts.asked.size(), 1);
 }
 
@@ -690,31 +695,32 @@ void TestAirportForms::unknownTypeIdsAreShownAndKept()
     CTestInstall install;
     CPromptRecorder prompts;
     Window w;
-    Ui::MainWindow* ui = w.ui;
+    Ui::SidePanel* side = w.side();
     QVERIFY(exec(gen(w), QStringLiteral("UPDATE APT SET atyp = 1, ctry = 'ZZ' WHERE ukey = 'LFMN'")));
     QVERIFY(
         exec(gen(w), QStringLiteral("UPDATE COM SET ctyp = 3 WHERE capt = 'LFMN' AND cnam = 'NICE SOL'")));
     // The airport shown before has a type and a country the boxes do hold.
     w.sShowAptProperties(QStringLiteral("LFPG"));
-    QCOMPARE(ui->leApt_atyp->currentText(), QStringLiteral("Airport"));
+    QCOMPARE(side->leApt_atyp->currentText(), QStringLiteral("Airport"));
     w.sShowAptProperties(QStringLiteral("LFMN"));
 
-    QCOMPARE(ui->leApt_name->text(), QStringLiteral("Nice Cote d'Azur"));
-    QCOMPARE(ui->leApt_atyp->currentIndex(), -1);
-    QCOMPARE(ui->leApt_ctry->currentIndex(), -1);
-    QCOMPARE(ui->cbCOMList->count(), 2);
-    ui->cbCOMList->setCurrentIndex(ui->cbCOMList->findText(QStringLiteral("NICE SOL")));
-    QCOMPARE(ui->leCom_cnam->text(), QStringLiteral("NICE SOL"));
-    QCOMPARE(ui->leCom_ctyp->currentIndex(), -1);
+    QCOMPARE(side->leApt_name->text(), QStringLiteral("Nice Cote d'Azur"));
+    QCOMPARE(side->leApt_atyp->currentIndex(), -1);
+    QCOMPARE(side->leApt_ctry->currentIndex(), -1);
+    QCOMPARE(side->cbCOMList->count(), 2);
+    side->cbCOMList->setCurrentIndex(side->cbCOMList->findText(QStringLiteral("NICE SOL")));
+    QCOMPARE(side->leCom_cnam->text(), QStringLiteral("NICE SOL"));
+    QCOMPARE(side->leCom_ctyp->currentIndex(), -1);
 
     // The user edits the records and passes through the type and country boxes on the way.
-    ui->leApt_name->setText(QStringLiteral("Nice"));
-    for (QWidget* field : std::initializer_list<QWidget*>{ui->leApt_name, ui->leApt_atyp, ui->leApt_ctry})
+    side->leApt_name->setText(QStringLiteral("Nice"));
+    for (QWidget* field :
+         std::initializer_list<QWidget*>{side->leApt_name, side->leApt_atyp, side->leApt_ctry})
         leaveField(w.airport->aptMapper(), field);
-    ui->leCom_frq1->setValue(121.75);
-    for (QWidget* field : std::initializer_list<QWidget*>{ui->leCom_frq1, ui->leCom_ctyp})
+    side->leCom_frq1->setValue(121.75);
+    for (QWidget* field : std::initializer_list<QWidget*>{side->leCom_frq1, side->leCom_ctyp})
         leaveField(w.airport->comMapper(), field);
-    ui->btnSubmitAllApt->click();
+    side->btnSubmitAllApt->click();
 
     QVERIFY(prompts.asked.isEmpty());
     QCOMPARE(scalar(gen(w), QStringLiteral("SELECT name FROM APT WHERE ukey = 'LFMN'")).toString(),
@@ -728,9 +734,9 @@ void TestAirportForms::unknownTypeIdsAreShownAndKept()
     QCOMPARE(rows(gen(w), "COM", "capt", QStringLiteral("LFMN")), 2);
 
     // A type the user does choose is written as its id.
-    ui->leApt_atyp->setCurrentIndex(ui->leApt_atyp->findText(QStringLiteral("Heliport")));
-    leaveField(w.airport->aptMapper(), ui->leApt_atyp);
-    ui->btnAptSubmit->click();
+    side->leApt_atyp->setCurrentIndex(side->leApt_atyp->findText(QStringLiteral("Heliport")));
+    leaveField(w.airport->aptMapper(), side->leApt_atyp);
+    side->btnAptSubmit->click();
     QCOMPARE(scalar(gen(w), QStringLiteral("SELECT atyp FROM APT WHERE ukey = 'LFMN'")).toInt(), 4);
 }
 
@@ -739,31 +745,31 @@ void TestAirportForms::failedSubmitKeepsTheEdits()
     CTestInstall install;
     CPromptRecorder prompts;
     Window w;
-    Ui::MainWindow* ui = w.ui;
+    Ui::SidePanel* side = w.side();
     w.sShowAptProperties(QStringLiteral("LFPG"));
     const int nseq = cell(w.airport->rwyModel(), 0, RwyNseq).toInt();
     const int stored = scalar(gen(w), QStringLiteral("SELECT rwid FROM RWY WHERE nseq = ?"), {nseq}).toInt();
     QVERIFY(exec(gen(w), QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON RWY "
                                         "BEGIN SELECT RAISE(ABORT, 'runways are read-only'); END")));
-    ui->leRwy_rwid->setValue(stored + 7);
-    leaveField(w.airport->rwyMapper(), ui->leRwy_rwid);
+    side->leRwy_rwid->setValue(stored + 7);
+    leaveField(w.airport->rwyMapper(), side->leRwy_rwid);
 
-    ui->btnRwySubmit->click();
+    side->btnRwySubmit->click();
     QCOMPARE(prompts.asked.size(), 1);
     QCOMPARE(prompts.asked.first().title, QStringLiteral("SQL Error"));
     QVERIFY(prompts.asked.first().text.contains(QLatin1String("runways are read-only")));
     QCOMPARE(scalar(gen(w), QStringLiteral("SELECT rwid FROM RWY WHERE nseq = ?"), {nseq}).toInt(), stored);
     QCOMPARE(cell(w.airport->rwyModel(), 0, RwyRwid).toInt(), stored + 7);
-    QCOMPARE(ui->leRwy_rwid->value(), stored + 7);
-    QCOMPARE(ui->btnRwySubmit->styleSheet(), kDirty);
+    QCOMPARE(side->leRwy_rwid->value(), stored + 7);
+    QCOMPARE(side->btnRwySubmit->styleSheet(), kDirty);
 
     // Once the table takes it again, the same edit goes through.
     QVERIFY(exec(gen(w), QStringLiteral("DROP TRIGGER refuse")));
-    ui->btnRwySubmit->click();
+    side->btnRwySubmit->click();
     QCOMPARE(prompts.asked.size(), 1);
     QCOMPARE(scalar(gen(w), QStringLiteral("SELECT rwid FROM RWY WHERE nseq = ?"), {nseq}).toInt(),
              stored + 7);
-    QCOMPARE(ui->btnRwySubmit->styleSheet(), kClean);
+    QCOMPARE(side->btnRwySubmit->styleSheet(), kClean);
 }
 
 void TestAirportForms::saveAllNeedsAnIcaoCode()
@@ -771,13 +777,13 @@ void TestAirportForms::saveAllNeedsAnIcaoCode()
     CTestInstall install;
     CPromptRecorder prompts;
     Window w;
-    Ui::MainWindow* ui = w.ui;
+    Ui::SidePanel* side = w.side();
     w.sShowAptProperties(QStringLiteral("LSGG"));
-    ui->leApt_name->setText(QStringLiteral("Cointrin"));
-    leaveField(w.airport->aptMapper(), ui->leApt_name);
-    ui->leApt_iden->clear();
+    side->leApt_name->setText(QStringLiteral("Cointrin"));
+    leaveField(w.airport->aptMapper(), side->leApt_name);
+    side->leApt_iden->clear();
 
-    ui->btnSubmitAllApt->click();
+    side->btnSubmitAllApt->click();
     QCOMPARE(prompts.asked.size(), 1);
     QCOMPARE(prompts.asked.first().what, QStringLiteral("warning"));
     QCOMPARE(prompts.asked.first().title, QStringLiteral("Saisie incomplète"));
@@ -785,7 +791,7 @@ void TestAirportForms::saveAllNeedsAnIcaoCode()
              QStringLiteral("Vous devez saisir le code OACI avant de sauvegarder."));
     QCOMPARE(scalar(gen(w), QStringLiteral("SELECT name FROM APT WHERE ukey = 'LSGG'")).toString(),
              QStringLiteral("Geneve"));
-    QCOMPARE(ui->btnSubmitAllApt->styleSheet(), kDirty);
+    QCOMPARE(side->btnSubmitAllApt->styleSheet(), kDirty);
 }
 
 void TestAirportForms::revertLeavesTheOtherRowsFlagged()
@@ -793,28 +799,28 @@ void TestAirportForms::revertLeavesTheOtherRowsFlagged()
     CTestInstall install;
     CPromptRecorder prompts;
     Window w;
-    Ui::MainWindow* ui = w.ui;
+    Ui::SidePanel* side = w.side();
     w.sShowAptProperties(QStringLiteral("LFPG"));
-    const int first = ui->leRwy_rwid->value();
-    ui->leRwy_rwid->setValue(first + 1);
-    leaveField(w.airport->rwyMapper(), ui->leRwy_rwid);
-    ui->cbRwyList->setCurrentIndex(1);
+    const int first = side->leRwy_rwid->value();
+    side->leRwy_rwid->setValue(first + 1);
+    leaveField(w.airport->rwyMapper(), side->leRwy_rwid);
+    side->cbRwyList->setCurrentIndex(1);
     const int second = cell(w.airport->rwyModel(), 1, RwyRwid).toInt();
-    QCOMPARE(ui->leRwy_rwid->value(), second);
-    ui->leRwy_rwid->setValue(second + 1);
-    leaveField(w.airport->rwyMapper(), ui->leRwy_rwid);
+    QCOMPARE(side->leRwy_rwid->value(), second);
+    side->leRwy_rwid->setValue(second + 1);
+    leaveField(w.airport->rwyMapper(), side->leRwy_rwid);
 
     // Reverting the second runway leaves the first one's change waiting, and flagged.
-    ui->btnRwyRevert->click();
-    QCOMPARE(ui->leRwy_rwid->value(), second);
+    side->btnRwyRevert->click();
+    QCOMPARE(side->leRwy_rwid->value(), second);
     QCOMPARE(cell(w.airport->rwyModel(), 1, RwyRwid).toInt(), second);
     QCOMPARE(cell(w.airport->rwyModel(), 0, RwyRwid).toInt(), first + 1);
-    QCOMPARE(ui->btnRwySubmit->styleSheet(), kDirty);
+    QCOMPARE(side->btnRwySubmit->styleSheet(), kDirty);
 
-    ui->cbRwyList->setCurrentIndex(0);
-    ui->btnRwyRevert->click();
-    QCOMPARE(ui->leRwy_rwid->value(), first);
-    QCOMPARE(ui->btnRwySubmit->styleSheet(), kClean);
+    side->cbRwyList->setCurrentIndex(0);
+    side->btnRwyRevert->click();
+    QCOMPARE(side->leRwy_rwid->value(), first);
+    QCOMPARE(side->btnRwySubmit->styleSheet(), kClean);
     QVERIFY(!w.airport->rwyModel()->isDirty());
     QVERIFY(prompts.asked.isEmpty());
 }
@@ -849,7 +855,7 @@ void TestAirportForms::positionDialog()
     CTestInstall install;
     CPromptRecorder prompts;
     Window w;
-    Ui::MainWindow* ui = w.ui;
+    Ui::SidePanel* side = w.side();
     CAirport* a = w.airport;
     w.sShowAptProperties(QStringLiteral("LFPG"));
     QSignalSpy js(a, &CAirport::aEvaluateJS);
@@ -859,8 +865,8 @@ void TestAirportForms::positionDialog()
     QVERIFY(box);
     const bool airportPair = pressed.startsWith(QLatin1String("leApt"));
     const bool lowEnd = pressed.startsWith(QLatin1String("leRwy_rl"));
-    QDoubleSpinBox* latBox = airportPair ? ui->leApt_alat : lowEnd ? ui->leRwy_rlla : ui->leRwy_rhla;
-    QDoubleSpinBox* lonBox = airportPair ? ui->leApt_alon : lowEnd ? ui->leRwy_rllo : ui->leRwy_rhlo;
+    QDoubleSpinBox* latBox = airportPair ? side->leApt_alat : lowEnd ? side->leRwy_rlla : side->leRwy_rhla;
+    QDoubleSpinBox* lonBox = airportPair ? side->leApt_alon : lowEnd ? side->leRwy_rllo : side->leRwy_rhlo;
     const double latBefore = latBox->value();
     const double lonBefore = lonBox->value();
 
@@ -889,12 +895,12 @@ void TestAirportForms::positionDialog()
         QCOMPARE(lonBox->value(), lonBefore);
         QCOMPARE(w.settings->refLatS, refLatBefore);
         QVERIFY(js.isEmpty());
-        QCOMPARE(ui->btnSubmitAllApt->styleSheet(), kClean);
+        QCOMPARE(side->btnSubmitAllApt->styleSheet(), kClean);
         return;
     }
     QCOMPARE(latBox->value(), lat);
     QCOMPARE(lonBox->value(), lon);
-    QCOMPARE(ui->btnSubmitAllApt->styleSheet(), kDirty);
+    QCOMPARE(side->btnSubmitAllApt->styleSheet(), kDirty);
     if (airportPair) {
         QCOMPARE(cell(a->aptModel(), 0, AptAlat).toDouble(), lat);
         QCOMPARE(cell(a->aptModel(), 0, AptAlon).toDouble(), lon);
@@ -902,7 +908,7 @@ void TestAirportForms::positionDialog()
         QCOMPARE(w.settings->refLon, arcsecPlusMinusHalfTurn(lon));
         QVERIFY(w.settings->refLon > -648000 && w.settings->refLon <= 648000);
         QCOMPARE(w.settings->cosRefLat, std::cos(lat / 3600.0 * M_PI / 180.0));
-        QCOMPARE(ui->btnAptSubmit->styleSheet(), kDirty);
+        QCOMPARE(side->btnAptSubmit->styleSheet(), kDirty);
         QVERIFY(a->comDirty);
         // The frequencies stand at the new position.
         for (int row = 0; row < a->comModel()->rowCount(); ++row) {
@@ -914,7 +920,7 @@ void TestAirportForms::positionDialog()
         const int row = a->rwyMapper()->currentIndex();
         QCOMPARE(cell(a->rwyModel(), row, lowEnd ? RwyRlla : RwyRhla).toDouble(), lat);
         QCOMPARE(cell(a->rwyModel(), row, lowEnd ? RwyRllo : RwyRhlo).toDouble(), lon);
-        QCOMPARE(ui->btnRwySubmit->styleSheet(), kDirty);
+        QCOMPARE(side->btnRwySubmit->styleSheet(), kDirty);
         QVERIFY(a->ilsDirty);
         for (int ils = 0; ils < a->ilsModel()->rowCount(); ++ils) {
             if (cell(a->ilsModel(), ils, IlsName).toString() != ilsThere)
@@ -932,7 +938,7 @@ void TestAirportForms::positionDialog()
                                        : QStringLiteral("SELECT rhla, rhlo FROM RWY WHERE nseq = ?");
     const QVariantList key = airportPair ? QVariantList() : QVariantList{cell(a->rwyModel(), 0, RwyNseq)};
     QVERIFY(std::fabs(scalar(gen(w), select, key).toDouble() - latBefore) < 0.01);
-    ui->btnSubmitAllApt->click();
+    side->btnSubmitAllApt->click();
     QCOMPARE(scalar(gen(w), select, key).toDouble(), lat);
     if (airportPair) {
         QCOMPARE(scalar(gen(w), QStringLiteral("SELECT MIN(clon) FROM COM WHERE capt = 'LFPG'")).toDouble(),
@@ -940,7 +946,7 @@ void TestAirportForms::positionDialog()
         QCOMPARE(scalar(gen(w), QStringLiteral("SELECT MAX(clon) FROM COM WHERE capt = 'LFPG'")).toDouble(),
                  lon);
     }
-    QCOMPARE(ui->btnSubmitAllApt->styleSheet(), kClean);
+    QCOMPARE(side->btnSubmitAllApt->styleSheet(), kClean);
     QCOMPARE(prompts.asked.size(), 1);
 }
 
@@ -949,51 +955,51 @@ void TestAirportForms::personEditsARunwayWidth()
     CTestInstall install;
     CPromptRecorder prompts;
     Window w;
-    Ui::MainWindow* ui = w.ui;
+    Ui::SidePanel* side = w.side();
     searchAsAPerson(w, QStringLiteral("lfpg"));
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(w.airport->iden, QStringLiteral("LFPG"));
-    QCOMPARE(ui->toolBox->currentIndex(), 0);
-    QCOMPARE(ui->tabWidget->currentWidget(), ui->tabRunway);
-    QCOMPARE(ui->btnRwySubmit->styleSheet(), kClean);
+    QCOMPARE(side->toolBox->currentIndex(), 0);
+    QCOMPARE(side->tabWidget->currentWidget(), side->tabRunway);
+    QCOMPARE(side->btnRwySubmit->styleSheet(), kClean);
     const int nseq = cell(w.airport->rwyModel(), 0, RwyNseq).toInt();
     const int other = cell(w.airport->rwyModel(), 1, RwyNseq).toInt();
     const int otherWidth =
         scalar(gen(w), QStringLiteral("SELECT rwid FROM RWY WHERE nseq = ?"), {other}).toInt();
 
-    auto* widthText = ui->leRwy_rwid->findChild<QLineEdit*>();
+    auto* widthText = side->leRwy_rwid->findChild<QLineEdit*>();
     QVERIFY(widthText);
     QTest::mouseClick(widthText, Qt::LeftButton);
-    QVERIFY(ui->leRwy_rwid->hasFocus());
+    QVERIFY(side->leRwy_rwid->hasFocus());
     QTest::keyClick(widthText, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(widthText, QStringLiteral("123"));
-    QCOMPARE(ui->leRwy_rwid->value(), 123);
-    QCOMPARE(ui->btnRwySubmit->styleSheet(), kDirty);
-    QCOMPARE(ui->btnSubmitAllApt->styleSheet(), kDirty);
+    QCOMPARE(side->leRwy_rwid->value(), 123);
+    QCOMPARE(side->btnRwySubmit->styleSheet(), kDirty);
+    QCOMPARE(side->btnSubmitAllApt->styleSheet(), kDirty);
     QVERIFY(scalar(gen(w), QStringLiteral("SELECT rwid FROM RWY WHERE nseq = ?"), {nseq}).toInt() != 123);
 
-    QTest::mouseClick(ui->btnRwySubmit, Qt::LeftButton);
+    QTest::mouseClick(side->btnRwySubmit, Qt::LeftButton);
     QCOMPARE(scalar(gen(w), QStringLiteral("SELECT rwid FROM RWY WHERE nseq = ?"), {nseq}).toInt(), 123);
     QCOMPARE(scalar(gen(w), QStringLiteral("SELECT rwid FROM RWY WHERE nseq = ?"), {other}).toInt(),
              otherWidth);
-    QCOMPARE(ui->btnRwySubmit->styleSheet(), kClean);
-    QCOMPARE(ui->leRwy_rwid->value(), 123);
+    QCOMPARE(side->btnRwySubmit->styleSheet(), kClean);
+    QCOMPARE(side->leRwy_rwid->value(), 123);
 
     // The airport's name, saved with the submit button's shortcut while the name field still
     // has the focus.
-    QTabBar* tabs = ui->tabWidget->tabBar();
+    QTabBar* tabs = side->tabWidget->tabBar();
     QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(0).center());
-    QCOMPARE(ui->tabWidget->currentWidget(), ui->tabAirport);
-    QTest::mouseClick(ui->leApt_name, Qt::LeftButton);
-    QTest::keyClick(ui->leApt_name, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(ui->leApt_name, QStringLiteral("Roissy"));
-    QCOMPARE(ui->btnAptSubmit->styleSheet(), kDirty);
-    QTest::keyClick(ui->leApt_name, Qt::Key_Enter);
+    QCOMPARE(side->tabWidget->currentWidget(), side->tabAirport);
+    QTest::mouseClick(side->leApt_name, Qt::LeftButton);
+    QTest::keyClick(side->leApt_name, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(side->leApt_name, QStringLiteral("Roissy"));
+    QCOMPARE(side->btnAptSubmit->styleSheet(), kDirty);
+    QTest::keyClick(side->leApt_name, Qt::Key_Enter);
     QTRY_COMPARE(scalar(gen(w), QStringLiteral("SELECT name FROM APT WHERE ukey = 'LFPG'")).toString(),
                  QStringLiteral("Roissy"));
-    QVERIFY(ui->leApt_name->hasFocus());
-    QCOMPARE(ui->btnAptSubmit->styleSheet(), kClean);
+    QVERIFY(side->leApt_name->hasFocus());
+    QCOMPARE(side->btnAptSubmit->styleSheet(), kClean);
     QVERIFY(prompts.asked.isEmpty());
 }
 
@@ -1056,36 +1062,36 @@ void TestAirportForms::editedKeyFromTheForm()
     CTestInstall install;
     CPromptRecorder prompts;
     Window w;
-    Ui::MainWindow* ui = w.ui;
+    Ui::SidePanel* side = w.side();
     w.sShowAptProperties(QStringLiteral("LFMN"));
-    ui->leApt_ukey->setText(typed);
-    leaveField(w.airport->aptMapper(), ui->leApt_ukey);
-    QCOMPARE(ui->btnAptSubmit->styleSheet(), kDirty);
+    side->leApt_ukey->setText(typed);
+    leaveField(w.airport->aptMapper(), side->leApt_ukey);
+    QCOMPARE(side->btnAptSubmit->styleSheet(), kDirty);
 
-    ui->btnAptSubmit->click();
+    side->btnAptSubmit->click();
     if (!warning.isEmpty()) {
         QCOMPARE(prompts.asked.size(), 1);
         QCOMPARE(prompts.asked.first().what, QStringLiteral("warning"));
         QCOMPARE(prompts.asked.first().text, warning);
         QCOMPARE(recordCounts(gen(w), QStringLiteral("LFMN")), QStringLiteral("1 2 2 1"));
         QCOMPARE(recordCounts(gen(w), QStringLiteral("LFPG")), QStringLiteral("1 3 2 2"));
-        QCOMPARE(ui->leApt_ukey->text(), typed);
-        QCOMPARE(ui->btnAptSubmit->styleSheet(), kDirty);
+        QCOMPARE(side->leApt_ukey->text(), typed);
+        QCOMPARE(side->btnAptSubmit->styleSheet(), kDirty);
         return;
     }
     QVERIFY(prompts.asked.isEmpty());
     QCOMPARE(recordCounts(gen(w), typed), QStringLiteral("1 2 2 1"));
     QCOMPARE(recordCounts(gen(w), QStringLiteral("LFMN")), QStringLiteral("0 0 0 0"));
-    QCOMPARE(ui->leApt_ukey->text(), typed);
-    QCOMPARE(ui->cbRwyList->count(), 2);
-    QCOMPARE(ui->cbCOMList->count(), 2);
-    for (QToolButton* b :
-         {ui->btnAptSubmit, ui->btnComSubmit, ui->btnRwySubmit, ui->btnIlsSubmit, ui->btnSubmitAllApt})
+    QCOMPARE(side->leApt_ukey->text(), typed);
+    QCOMPARE(side->cbRwyList->count(), 2);
+    QCOMPARE(side->cbCOMList->count(), 2);
+    for (QToolButton* b : {side->btnAptSubmit, side->btnComSubmit, side->btnRwySubmit, side->btnIlsSubmit,
+                           side->btnSubmitAllApt})
         QCOMPARE(b->styleSheet(), kClean);
 
     // Deleting the airport now deletes it under its new key, and nothing of another airport.
     prompts.buttons << QMessageBox::Yes;
-    ui->btnAptDel->click();
+    side->btnAptDel->click();
     QCOMPARE(recordCounts(gen(w), typed), QStringLiteral("0 0 0 0"));
     QCOMPARE(recordCounts(gen(w), QStringLiteral("LFPG")), QStringLiteral("1 3 2 2"));
 }
@@ -1104,10 +1110,11 @@ void TestAirportForms::importRefreshesTheShownAirport()
     CPromptRecorder prompts;
     Window w;
     Ui::MainWindow* ui = w.ui;
+    Ui::SidePanel* side = w.side();
     w.sShowAptProperties(QStringLiteral("LSGG"));
     // A frequency edited before the import waits for its submit.
-    ui->leCom_frq1->setValue(118.1);
-    leaveField(w.airport->comMapper(), ui->leCom_frq1);
+    side->leCom_frq1->setValue(118.1);
+    leaveField(w.airport->comMapper(), side->leCom_frq1);
 
     const QString key = QStringLiteral("LSGG");
     QString text = exchangeBlock(gen(w), "APT", key, "name", QStringLiteral("Geneve Cointrin")) +
@@ -1125,24 +1132,24 @@ void TestAirportForms::importRefreshesTheShownAirport()
     QCOMPARE(prompts.count(QStringLiteral("information")), 1); // "Importation terminée"
 
     // The forms show what was imported, and that is no change of the user's.
-    QCOMPARE(ui->leApt_name->text(), QStringLiteral("Geneve Cointrin"));
-    QCOMPARE(ui->leRwy_rwid->value(), 170);
-    QCOMPARE(ui->btnAptSubmit->styleSheet(), kClean);
-    QCOMPARE(ui->btnRwySubmit->styleSheet(), kClean);
-    QCOMPARE(ui->leCom_frq1->value(), 118.1);
-    QCOMPARE(ui->btnComSubmit->styleSheet(), kDirty);
+    QCOMPARE(side->leApt_name->text(), QStringLiteral("Geneve Cointrin"));
+    QCOMPARE(side->leRwy_rwid->value(), 170);
+    QCOMPARE(side->btnAptSubmit->styleSheet(), kClean);
+    QCOMPARE(side->btnRwySubmit->styleSheet(), kClean);
+    QCOMPARE(side->leCom_frq1->value(), 118.1);
+    QCOMPARE(side->btnComSubmit->styleSheet(), kDirty);
 
     // The imported runway is the one the next edit writes to.
-    ui->leRwy_rwid->setValue(175);
-    leaveField(w.airport->rwyMapper(), ui->leRwy_rwid);
-    ui->btnSubmitAllApt->click();
+    side->leRwy_rwid->setValue(175);
+    leaveField(w.airport->rwyMapper(), side->leRwy_rwid);
+    side->btnSubmitAllApt->click();
     QCOMPARE(scalar(gen(w), QStringLiteral("SELECT rwid FROM RWY WHERE rapt = 'LSGG'")).toInt(), 175);
     QCOMPARE(rows(gen(w), "RWY", "rapt", key), 1);
     if (!frequenciesInFile) {
         QCOMPARE(prompts.asked.size(), 2);
         QCOMPARE(scalar(gen(w), QStringLiteral("SELECT frq1 FROM COM WHERE capt = 'LSGG'")).toDouble(),
                  118.1);
-        QCOMPARE(ui->btnSubmitAllApt->styleSheet(), kClean);
+        QCOMPARE(side->btnSubmitAllApt->styleSheet(), kClean);
         return;
     }
     // The frequency's row was replaced under its edit: saving it fails, says so, and keeps it.
@@ -1154,8 +1161,8 @@ void TestAirportForms::importRefreshesTheShownAirport()
     QCOMPARE(scalar(gen(w), QStringLiteral("SELECT cnam FROM COM WHERE capt = 'LSGG'")).toString(),
              QStringLiteral("GENEVE TOUR"));
     QCOMPARE(rows(gen(w), "COM", "capt", key), 1);
-    QCOMPARE(ui->leCom_frq1->value(), 118.1);
-    QCOMPARE(ui->btnComSubmit->styleSheet(), kDirty);
+    QCOMPARE(side->leCom_frq1->value(), 118.1);
+    QCOMPARE(side->btnComSubmit->styleSheet(), kDirty);
 }
 
 void TestAirportForms::emptyColumnsShowEmptyFields_data()
@@ -1188,7 +1195,7 @@ void TestAirportForms::emptyColumnsShowEmptyFields()
     CTestInstall install;
     CPromptRecorder prompts;
     Window w;
-    Ui::MainWindow* ui = w.ui;
+    Ui::SidePanel* side = w.side();
     const QStringList nseqs =
         TestSql::column(gen(w), QStringLiteral("SELECT nseq FROM RWY WHERE rapt = 'LFPG' ORDER BY rowid"));
     QCOMPARE(nseqs.size(), 2);
@@ -1209,17 +1216,17 @@ void TestAirportForms::emptyColumnsShowEmptyFields()
     QCOMPARE(shownValue().toString(), first.toString());
 
     // The runway without a value shows none, not the one of the runway shown before.
-    ui->cbRwyList->setCurrentIndex(1);
+    side->cbRwyList->setCurrentIndex(1);
     QCOMPARE(shown(), QString());
     // Passing through the field, or writing the whole form back, leaves the column empty.
     leaveField(w.airport->rwyMapper(), editor);
     w.airport->rwyMapper()->submit();
     QVERIFY(cell(w.airport->rwyModel(), 1, w.airport->rwyMapper()->mappedSection(editor)).isNull());
-    ui->btnRwySubmit->click();
+    side->btnRwySubmit->click();
     QCOMPARE(scalar(gen(w), isNull, {nseqs.at(1)}).toInt(), 1);
 
     // The first runway shows its value again.
-    ui->cbRwyList->setCurrentIndex(0);
+    side->cbRwyList->setCurrentIndex(0);
     QCOMPARE(shownValue().toString(), first.toString());
     QVERIFY(!shown().isEmpty());
     if (typed.isEmpty()) {
@@ -1228,13 +1235,13 @@ void TestAirportForms::emptyColumnsShowEmptyFields()
     }
 
     // What the user types into the empty field is written, the box's minimum included.
-    ui->cbRwyList->setCurrentIndex(1);
+    side->cbRwyList->setCurrentIndex(1);
     QLineEdit* text = box ? box->findChild<QLineEdit*>() : line;
     QVERIFY(text);
     QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(text, typed);
     leaveField(w.airport->rwyMapper(), editor);
-    ui->btnRwySubmit->click();
+    side->btnRwySubmit->click();
     QCOMPARE(scalar(gen(w), isNull, {nseqs.at(1)}).toInt(), 0);
     QCOMPARE(scalar(gen(w), QStringLiteral("SELECT %1 FROM RWY WHERE nseq = ?").arg(column), {nseqs.at(1)})
                  .toString(),
@@ -1281,18 +1288,18 @@ void TestAirportForms::closingTheWindow()
     const bool quitOnClose = QApplication::quitOnLastWindowClosed();
     QApplication::setQuitOnLastWindowClosed(false);
     Window w;
-    Ui::MainWindow* ui = w.ui;
+    Ui::SidePanel* side = w.side();
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     w.sShowAptProperties(QStringLiteral("LFPG"));
     const QString alatSql = QStringLiteral("SELECT alat FROM APT WHERE ukey = 'LFPG'");
     const QString alatBefore = storedText(w, alatSql);
     if (edit == QLatin1String("name")) {
-        ui->leApt_name->setText(QStringLiteral("Roissy"));
-        leaveField(w.airport->aptMapper(), ui->leApt_name);
+        side->leApt_name->setText(QStringLiteral("Roissy"));
+        leaveField(w.airport->aptMapper(), side->leApt_name);
     } else if (edit == QLatin1String("icao")) {
-        ui->leApt_iden->clear();
-        leaveField(w.airport->aptMapper(), ui->leApt_iden);
+        side->leApt_iden->clear();
+        leaveField(w.airport->aptMapper(), side->leApt_iden);
     } else if (edit == QLatin1String("moved")) {
         // The page moves the airport's marker; the record changes in the cache, and no button shows it.
         w.findChild<CSceneryBridge*>()->sMoveApt(49.5, 2.5);
@@ -1328,9 +1335,9 @@ void TestAirportForms::closingTheWindow()
     if (!closes) {
         // Still there to be saved.
         if (edit == QLatin1String("name") || edit == QLatin1String("icao")) {
-            QCOMPARE(ui->leApt_name->text(),
+            QCOMPARE(side->leApt_name->text(),
                      edit == QLatin1String("name") ? QStringLiteral("Roissy") : storedName);
-            QCOMPARE(ui->btnAptSubmit->styleSheet(), kDirty);
+            QCOMPARE(side->btnAptSubmit->styleSheet(), kDirty);
         } else {
             QCOMPARE(cell(w.airport->aptModel(), 0, AptAlatColumn).toDouble(), 49.5 * 3600);
         }
@@ -1372,14 +1379,14 @@ void TestAirportForms::runwayDragOnTheMap()
     CTestInstall install;
     CPromptRecorder prompts;
     Window w;
-    Ui::MainWindow* ui = w.ui;
+    Ui::SidePanel* side = w.side();
     CAirport* a = w.airport;
     w.sShowAptProperties(airport);
     if (!idsBefore.isEmpty()) {
         a->rwyModel()->setData(a->rwyModel()->index(row, RwyRlidColumn), idsBefore.at(0));
         a->rwyModel()->setData(a->rwyModel()->index(row, RwyRhidColumn), idsBefore.at(1));
     }
-    for (QToolButton* b : {ui->btnRwySubmit, ui->btnIlsSubmit, ui->btnSubmitAllApt})
+    for (QToolButton* b : {side->btnRwySubmit, side->btnIlsSubmit, side->btnSubmitAllApt})
         QCOMPARE(b->styleSheet(), kClean);
     QSignalSpy js(a, &CAirport::aEvaluateJS);
 
@@ -1390,13 +1397,13 @@ void TestAirportForms::runwayDragOnTheMap()
 
     QCOMPARE(cell(a->rwyModel(), row, RwyRlidColumn).toString(), idsAfter.at(0));
     QCOMPARE(cell(a->rwyModel(), row, RwyRhidColumn).toString(), idsAfter.at(1));
-    QCOMPARE(ui->cbRwyList->itemText(row), idsAfter.at(0));
-    QCOMPARE(ui->cbRwyList->currentIndex(), a->rwyMapper()->currentIndex());
+    QCOMPARE(side->cbRwyList->itemText(row), idsAfter.at(0));
+    QCOMPARE(side->cbRwyList->currentIndex(), a->rwyMapper()->currentIndex());
     const bool renumbered = dragged != QLatin1String("09X");
     // What the release changed waits for a submit, and the buttons say so at once.
-    QCOMPARE(ui->btnRwySubmit->styleSheet(), renumbered ? kDirty : kClean);
-    QCOMPARE(ui->btnIlsSubmit->styleSheet(), renumbered ? kDirty : kClean);
-    QCOMPARE(ui->btnSubmitAllApt->styleSheet(), renumbered ? kDirty : kClean);
+    QCOMPARE(side->btnRwySubmit->styleSheet(), renumbered ? kDirty : kClean);
+    QCOMPARE(side->btnIlsSubmit->styleSheet(), renumbered ? kDirty : kClean);
+    QCOMPARE(side->btnSubmitAllApt->styleSheet(), renumbered ? kDirty : kClean);
     if (renumbered) {
         const QString markers = scripts(js).join(QLatin1Char('|'));
         for (const QString& id : idsAfter)
@@ -1432,8 +1439,8 @@ void TestAirportForms::typedPositionReachesTheRecord()
     Window w;
     w.sShowAptProperties(QStringLiteral("LFPG"));
     const bool airportPair = pressed.startsWith(QLatin1String("leApt"));
-    QDoubleSpinBox* latBox = airportPair ? w.ui->leApt_alat : w.ui->leRwy_rhla;
-    QDoubleSpinBox* lonBox = airportPair ? w.ui->leApt_alon : w.ui->leRwy_rhlo;
+    QDoubleSpinBox* latBox = airportPair ? w.side()->leApt_alat : w.side()->leRwy_rhla;
+    QDoubleSpinBox* lonBox = airportPair ? w.side()->leApt_alon : w.side()->leRwy_rhlo;
     if (lat < 0)
         lat = latBox->value();
 
@@ -1486,7 +1493,7 @@ void TestAirportForms::personClosesWithAnUnsavedRunway()
     const bool quitOnClose = QApplication::quitOnLastWindowClosed();
     QApplication::setQuitOnLastWindowClosed(false);
     Window w;
-    Ui::MainWindow* ui = w.ui;
+    Ui::SidePanel* side = w.side();
     searchAsAPerson(w, QStringLiteral("LFPG"));
     if (QTest::currentTestFailed())
         return;
@@ -1494,34 +1501,34 @@ void TestAirportForms::personClosesWithAnUnsavedRunway()
 
     // Charles de Gaulle's four runways, by their real names.
     QStringList listed;
-    for (int i = 0; i < ui->cbRwyList->count(); ++i)
-        listed << ui->cbRwyList->itemText(i);
+    for (int i = 0; i < side->cbRwyList->count(); ++i)
+        listed << side->cbRwyList->itemText(i);
     listed.sort();
     QCOMPARE(listed.size(), 4);
     for (const char* id : {"08L", "08R", "09L", "09R"})
         QVERIFY2(listed.filter(QLatin1String(id)).size() == 1, qPrintable(listed.join(QLatin1Char(','))));
 
-    QTabBar* tabs = ui->tabWidget->tabBar();
+    QTabBar* tabs = side->tabWidget->tabBar();
     QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier,
-                      tabs->tabRect(ui->tabWidget->indexOf(ui->tabRunway)).center());
-    QCOMPARE(ui->tabWidget->currentWidget(), ui->tabRunway);
+                      tabs->tabRect(side->tabWidget->indexOf(side->tabRunway)).center());
+    QCOMPARE(side->tabWidget->currentWidget(), side->tabRunway);
     const int nseq = cell(w.airport->rwyModel(), w.airport->rwyMapper()->currentIndex(), RwyNseq).toInt();
     const QString widthSql = QStringLiteral("SELECT rwid FROM RWY WHERE nseq = ?");
     const int storedWidth = scalar(gen(w), widthSql, {nseq}).toInt();
     QVERIFY(storedWidth != 123);
-    auto* widthText = ui->leRwy_rwid->findChild<QLineEdit*>();
+    auto* widthText = side->leRwy_rwid->findChild<QLineEdit*>();
     QVERIFY(widthText);
     QTest::mouseClick(widthText, Qt::LeftButton);
     QTest::keyClick(widthText, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(widthText, QStringLiteral("123"));
-    QCOMPARE(ui->btnRwySubmit->styleSheet(), kDirty);
+    QCOMPARE(side->btnRwySubmit->styleSheet(), kDirty);
 
     // Closing asks; "Cancel" keeps the window and the typed width, and writes nothing.
     prompts.buttons << QMessageBox::Cancel;
     QVERIFY(!w.close());
     QVERIFY(w.isVisible());
     QCOMPARE(prompts.count(QStringLiteral("question")) + prompts.count(QStringLiteral("warning")), 1);
-    QCOMPARE(ui->leRwy_rwid->value(), 123);
+    QCOMPARE(side->leRwy_rwid->value(), 123);
     QCOMPARE(scalar(gen(w), widthSql, {nseq}).toInt(), storedWidth);
 
     // Closing again, "Save All" writes the width and lets the window go.

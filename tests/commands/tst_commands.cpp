@@ -4,6 +4,7 @@
 #include "ctestinstall.h"
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
+#include "ui_sidepanel.h"
 
 #include <QAbstractButton>
 #include <QDialogButtonBox>
@@ -65,7 +66,7 @@ bool clickPage(MainWindow* w, const QString& text)
             }
         }
     }
-    for (QAbstractButton* button : w->ui->toolBox->findChildren<QAbstractButton*>()) {
+    for (QAbstractButton* button : w->side()->toolBox->findChildren<QAbstractButton*>()) {
         if (button->text() == text) {
             QTest::mouseClick(button, Qt::LeftButton);
             return true;
@@ -77,9 +78,10 @@ bool clickPage(MainWindow* w, const QString& text)
 QStringList pages(MainWindow* w)
 {
     const Ui::MainWindow* ui = w->ui;
+    Ui::SidePanel* side = w->side();
     return {ui->twMenuBar->tabText(ui->twMenuBar->currentIndex()),
             ui->tabWScene->tabText(ui->tabWScene->currentIndex()),
-            ui->toolBox->itemText(ui->toolBox->currentIndex())};
+            side->toolBox->itemText(side->toolBox->currentIndex())};
 }
 
 } // namespace

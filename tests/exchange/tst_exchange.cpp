@@ -4,11 +4,12 @@
 #include "cscenery3d.h"
 #include "csceneryglobalvar.h"
 #include "ctestinstall.h"
+#include "mainwindow.h"
 #include "testfiles.h"
 #include "testsql.h"
-#include "mainwindow.h"
 #include "ui_cdialog3dobj.h"
 #include "ui_mainwindow.h"
+#include "ui_sidepanel.h"
 
 #include <QDate>
 #include <QDirIterator>
@@ -92,17 +93,17 @@ const TableExport kTableExports[] = {
 // The airport export buttons of the airport page, with the label each file name carries.
 struct AirportExport
 {
-    QToolButton* Ui::MainWindow::*button;
+    QToolButton* Ui::SidePanel::*button;
     const char* label;
     const char* firstLine;
 };
 
 const AirportExport kAirportExports[] = {
-    {&Ui::MainWindow::btnExportAllApt, "ALL", "GEN;APT;-;ukey;LFPG;"},
-    {&Ui::MainWindow::btnExportAPT, "APT", "GEN;APT;-;ukey;LFPG;"},
-    {&Ui::MainWindow::btnExportRWY, "RWY", "GEN;RWY;-;rapt;LFPG;"},
-    {&Ui::MainWindow::btnExportILS, "ILS", "GEN;ILS;-;iapt;LFPG;"},
-    {&Ui::MainWindow::btnExportCOM, "COM", "GEN;COM;-;capt;LFPG;"},
+    {&Ui::SidePanel::btnExportAllApt, "ALL", "GEN;APT;-;ukey;LFPG;"},
+    {&Ui::SidePanel::btnExportAPT, "APT", "GEN;APT;-;ukey;LFPG;"},
+    {&Ui::SidePanel::btnExportRWY, "RWY", "GEN;RWY;-;rapt;LFPG;"},
+    {&Ui::SidePanel::btnExportILS, "ILS", "GEN;ILS;-;iapt;LFPG;"},
+    {&Ui::SidePanel::btnExportCOM, "COM", "GEN;COM;-;capt;LFPG;"},
 };
 
 class TestExchange : public QObject
@@ -180,7 +181,7 @@ void TestExchange::importButtons()
         for (int row = 0; row < w.sceneListModel->rowCount(); ++row)
             shown << w.sceneListModel->index(row, 0).data().toString();
         QVERIFY2(shown.contains(QStringLiteral("imported_scene")), qPrintable(shown.join(QLatin1Char(','))));
-        QCOMPARE(w.ui->lv3DSceneList->model(), static_cast<QAbstractItemModel*>(w.sceneListModel));
+        QCOMPARE(w.side()->lv3DSceneList->model(), static_cast<QAbstractItemModel*>(w.sceneListModel));
     }
 }
 
@@ -435,10 +436,10 @@ void TestExchange::airportExportButtons()
     CPromptRecorder prompts;
     MainWindow w;
     w.sShowAptProperties(QStringLiteral("LFPG"));
-    QVERIFY((w.ui->*e.button)->isEnabled());
+    QVERIFY((w.side()->*e.button)->isEnabled());
 
     const QDate day = QDate::currentDate();
-    (w.ui->*e.button)->click();
+    (w.side()->*e.button)->click();
 
     // Into the airport's folder of the project folder, named after the ident, the table and the day.
     const auto inProject = [&](const QDate& date) {

@@ -12,6 +12,7 @@
 #include "cviewsignprop.h"
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
+#include "ui_sidepanel.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
@@ -445,6 +446,7 @@ void TestLayout::mainWindowTextsAreWhole()
     QVERIFY2(missing.isEmpty(), qPrintable(language + QStringLiteral(": ") + missing));
     MainWindow& w = *shown.window;
     Ui::MainWindow* ui = w.ui;
+    Ui::SidePanel* side = w.side();
     settle();
     QVERIFY(ui->dockWidget->isVisible());
 
@@ -462,28 +464,28 @@ void TestLayout::mainWindowTextsAreWhole()
         clickTab(ui->twMenuBar, i);
         check(QStringLiteral("tool strip tab \"%1\"").arg(ui->twMenuBar->tabText(i)));
     }
-    for (int i = 0; i < ui->toolBox->count(); ++i) {
-        ui->toolBox->setCurrentIndex(i);
+    for (int i = 0; i < side->toolBox->count(); ++i) {
+        side->toolBox->setCurrentIndex(i);
         settle();
-        check(QStringLiteral("side panel page \"%1\"").arg(ui->toolBox->itemText(i)));
+        check(QStringLiteral("side panel page \"%1\"").arg(side->toolBox->itemText(i)));
     }
-    ui->toolBox->setCurrentIndex(0);
+    side->toolBox->setCurrentIndex(0);
     settle();
-    for (int i = 0; i < ui->tabWidget->count(); ++i) {
-        clickTab(ui->tabWidget, i);
-        check(QStringLiteral("record tab \"%1\"").arg(ui->tabWidget->tabText(i)));
+    for (int i = 0; i < side->tabWidget->count(); ++i) {
+        clickTab(side->tabWidget, i);
+        check(QStringLiteral("record tab \"%1\"").arg(side->tabWidget->tabText(i)));
     }
     // The property panels as the side panel shows them, one at a time.
-    ui->toolBox->setCurrentIndex(3);
-    for (int i = 0; i < ui->swProperties->count(); ++i) {
-        ui->swProperties->setCurrentIndex(i);
+    side->toolBox->setCurrentIndex(3);
+    for (int i = 0; i < side->swProperties->count(); ++i) {
+        side->swProperties->setCurrentIndex(i);
         settle();
         check(QStringLiteral("property panel %1")
-                  .arg(QLatin1String(ui->swProperties->widget(i)->metaObject()->className())));
+                  .arg(QLatin1String(side->swProperties->widget(i)->metaObject()->className())));
     }
     // The airport's export buttons speak the window's language, the English ones included.
     if (language != QLatin1String("fr")) {
-        for (const QAbstractButton* button : ui->frame->findChildren<QAbstractButton*>()) {
+        for (const QAbstractButton* button : side->frame->findChildren<QAbstractButton*>()) {
             if (button->text().startsWith(QLatin1String("Exporter")))
                 report << QStringLiteral("[%1] %2 is left in French").arg(language, describe(button));
         }
@@ -600,11 +602,11 @@ void TestLayout::comNameShowsWholeNames()
     ShownMainWindow shown(language);
     const QString missing = shown.open();
     QVERIFY2(missing.isEmpty(), qPrintable(language + QStringLiteral(": ") + missing));
-    Ui::MainWindow* ui = shown.window->ui;
-    ui->toolBox->setCurrentWidget(ui->pageAirport);
-    ui->tabWidget->setCurrentWidget(ui->tabCom);
+    Ui::SidePanel* side = shown.window->side();
+    side->toolBox->setCurrentWidget(side->pageAirport);
+    side->tabWidget->setCurrentWidget(side->tabCom);
     settle();
-    QLineEdit* field = ui->leCom_cnam;
+    QLineEdit* field = side->leCom_cnam;
     QVERIFY(field->isVisible());
 
     field->setText(name);

@@ -16,6 +16,7 @@
 #include <QStackedWidget>
 #include <QTableView>
 #include <QTextEdit>
+#include <QWindow>
 #include <QtTest>
 
 #include <cmath>
@@ -301,13 +302,20 @@ void TestPanel3D::previewIsMadeWhenThePanelIsFirstShown()
         panel->show();
         QVERIFY(QTest::qWaitForWindowExposed(panel.get()));
     }
-    const auto* preview = panel->findChild<CGLWidget*>(QStringLiteral("viewOpenGL"));
+    auto* preview = panel->findChild<CGLWidget*>(QStringLiteral("viewOpenGL"));
     QVERIFY(preview);
     QCOMPARE(preview->parentWidget(), panel->ui->frameOpenGL);
     QVERIFY(preview->isVisible());
     QTRY_VERIFY(preview->width() >= preview->minimumSizeHint().width() &&
                 preview->height() >= preview->minimumSizeHint().height());
     QVERIFY(preview->parts.isEmpty());
+    // The window around it is a plain raster window, as the program makes them all; the preview
+    // draws in a window of its own: the placeholder cube on the grey background.
+    QCOMPARE(preview->window()->windowHandle()->surfaceType(), QSurface::RasterSurface);
+    const QImage frame = preview->grabFrameBuffer();
+    QCOMPARE(QColor(frame.pixel(0, 0)), QColor(Qt::lightGray));
+    const QColor centre(frame.pixel(frame.width() / 2, frame.height() / 2));
+    QVERIFY2(centre != QColor(Qt::lightGray), qPrintable(centre.name()));
     // The object shown afterwards goes into that same preview.
     QVERIFY(show(45 * 3600, 5 * 3600, 0));
     QCOMPARE(panel->preview(), preview);

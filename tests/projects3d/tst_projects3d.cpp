@@ -15,6 +15,7 @@
 #include "ui_cdialog3dobj.h"
 #include "ui_cview3dprop.h"
 #include "ui_mainwindow.h"
+#include "ui_sidepanel.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -92,12 +93,12 @@ public:
     // The list slots as the form's connections call them.
     void doubleClickProject(const QModelIndex& index)
     {
-        QMetaObject::invokeMethod(this, "on_lv3DSceneList_doubleClicked", Q_ARG(QModelIndex, index));
+        QMetaObject::invokeMethod(this, "panel_lv3DSceneList_doubleClicked", Q_ARG(QModelIndex, index));
     }
     void clickObjectRow(int row)
     {
-        QMetaObject::invokeMethod(this, "on_lv3DSceneDetail_clicked",
-                                  Q_ARG(QModelIndex, ui->lv3DSceneDetail->model()->index(row, 6)));
+        QMetaObject::invokeMethod(this, "panel_lv3DSceneDetail_clicked",
+                                  Q_ARG(QModelIndex, side()->lv3DSceneDetail->model()->index(row, 6)));
     }
 
     // Opens a project as a double click does and waits for its load.
@@ -344,7 +345,7 @@ void TestProjects3D::newProject()
     QVERIFY(q.value(1).toLongLong() <= QDateTime::currentDateTimeUtc().toSecsSinceEpoch());
     QVERIFY(w.scenery3D);
     QCOMPARE(w.scenery3D->sceneName, created);
-    QCOMPARE(w.ui->lblProject->text(), "Projet en cours " + created + "\n0 objets");
+    QCOMPARE(w.side()->lblProject->text(), "Projet en cours " + created + "\n0 objets");
     QVERIFY(w.buttonsEnabled());
     QVERIFY(w.listed(created).isValid());
 }
@@ -557,7 +558,7 @@ void TestProjects3D::closeLeavesNoProject()
     QVERIFY(w.buttonsDisabled());
     QCOMPARE(w.ui->btn3DProjectSave->styleSheet(), kPlain);
     QCOMPARE(w.pageObjects(), 0);
-    QCOMPARE(w.ui->lblProject->text(), QString());
+    QCOMPARE(w.side()->lblProject->text(), QString());
     QCOMPARE(prompts->count(QStringLiteral("warning")), 0); // the edits are not asked about again
 }
 
@@ -607,8 +608,8 @@ void TestProjects3D::doubleClicks()
     w.store(scene, 5, {CModelFixture::placed(QStringLiteral("BOX.OBJ"), 176400, 9000)});
     QVERIFY(w.open(scene));
     QCOMPARE(w.airport->iden, airport);
-    QCOMPARE(w.ui->lblProject->text(), QStringLiteral("Projet en cours %1\n1 objets").arg(scene));
-    QCOMPARE(w.ui->toolBox->currentIndex(), 2);
+    QCOMPARE(w.side()->lblProject->text(), QStringLiteral("Projet en cours %1\n1 objets").arg(scene));
+    QCOMPARE(w.side()->toolBox->currentIndex(), 2);
     QCOMPARE(w.pageObjects(), 1);
 
     // The open project again: nothing asked, nothing reloaded.
@@ -657,7 +658,7 @@ void TestProjects3D::searchBindsItsPattern()
     w.store(QStringLiteral("LFPG_A"), 5, {});
     w.store(QStringLiteral("LFPG_O'B"), 6, {});
     w.store(QStringLiteral("LSGG_50%"), 7, {});
-    w.ui->ed3DSearchScn->setText(typed);
+    w.side()->ed3DSearchScn->setText(typed);
     QStringList names;
     for (int row = 0; row < w.sceneListModel->rowCount(); ++row)
         names << w.sceneListModel->index(row, 0).data().toString();
@@ -676,7 +677,7 @@ void TestProjects3D::objectListFollowsItsRows()
         trees << CModelFixture::placed(QStringLiteral("TREE.OBJ"), 176400 + 10 * i, 9000);
     w.store(QStringLiteral("LFPG_T"), 5, trees);
     w.doubleClickProject(w.listed(QStringLiteral("LFPG_T")));
-    QListView* list = w.ui->lv3DSceneDetail;
+    QListView* list = w.side()->lv3DSceneDetail;
     // Until the objects exist, the list names none.
     QCOMPARE(list->isEnabled(), !w.scenery3D->isLoading());
     QVERIFY(w.loaded());
@@ -690,7 +691,7 @@ void TestProjects3D::objectListFollowsItsRows()
     QCOMPARE(shown, w.scenery3D->object(w.scenery3D->idOfRow(4)));
     QCOMPARE(shown->lat, w.scenery3D->objModel->index(4, 9).data().toDouble());
     QCOMPARE(w.settings->swProperties->currentWidget(), w.settings->view3DProp);
-    QCOMPARE(w.ui->toolBox->currentIndex(), 3);
+    QCOMPARE(w.side()->toolBox->currentIndex(), 3);
 
     // A deleted object's row stays in the cache until the save, out of sight.
     prompts->buttons << QMessageBox::Yes;
@@ -968,7 +969,7 @@ void TestProjects3D::labelCountsTheObjects()
             {CModelFixture::placed(QStringLiteral("BOX.OBJ"), 176400, 9000),
              CModelFixture::placed(QStringLiteral("TREE.OBJ"), 176410, 9010)});
     w.store(QStringLiteral("LFPG_B"), 6, {CModelFixture::placed(QStringLiteral("BOX.OBJ"), 176400, 9000)});
-    const auto label = [&] { return w.ui->lblProject->text(); };
+    const auto label = [&] { return w.side()->lblProject->text(); };
     QVERIFY(w.open(QStringLiteral("LFPG_A")));
     QCOMPARE(label(), QStringLiteral("Projet en cours LFPG_A\n2 objets"));
 
@@ -1117,8 +1118,8 @@ void TestProjects3D::personMakesPlacesSavesReopensDeletes()
     w.ui->btn3DCloseProject->click();
     QVERIFY(!w.scenery3D);
     QCOMPARE(w.pageObjects(), 0);
-    w.ui->toolBox->setCurrentIndex(2);
-    QListView* projects = w.ui->lv3DSceneList;
+    w.side()->toolBox->setCurrentIndex(2);
+    QListView* projects = w.side()->lv3DSceneList;
     const QModelIndex name = w.listed(QStringLiteral("TEST"));
     QVERIFY(name.isValid());
     projects->scrollTo(name);
@@ -1126,8 +1127,8 @@ void TestProjects3D::personMakesPlacesSavesReopensDeletes()
     QTest::mouseClick(projects->viewport(), Qt::LeftButton, Qt::NoModifier, at);
     QTest::mouseDClick(projects->viewport(), Qt::LeftButton, Qt::NoModifier, at);
     QVERIFY(w.loaded());
-    QVERIFY(QTest::qWaitFor([&] { return w.ui->lv3DSceneDetail->isEnabled(); }, 5000));
-    QCOMPARE(w.ui->lblProject->text(), QStringLiteral("Projet en cours TEST\n1 objets"));
+    QVERIFY(QTest::qWaitFor([&] { return w.side()->lv3DSceneDetail->isEnabled(); }, 5000));
+    QCOMPARE(w.side()->lblProject->text(), QStringLiteral("Projet en cours TEST\n1 objets"));
     QCOMPARE(w.pageObjects(), 1);
 
     // Deleted.

@@ -21,6 +21,7 @@
 #include "mywebpage.h"
 #include "planprojection.h"
 #include "ui_mainwindow.h"
+#include "ui_sidepanel.h"
 
 #include <QComboBox>
 #include <QJsonArray>
@@ -41,6 +42,7 @@
 #include <QWebFrame>
 #include <QWebPage>
 #include <QWebView>
+#include <QWindow>
 #include <QtTest>
 
 #include <memory>
@@ -270,9 +272,11 @@ void TestShell::startupMessages()
     expected << QStringLiteral("debug: Start ended");
     QCOMPARE(messages.mid(start + 1, expected.size()), expected);
 
-    // Every slot named after a widget found its widget and signal.
-    for (const QString& message : messages)
-        QVERIFY2(!message.contains(QLatin1String("connectSlotsByName")), qPrintable(message));
+    // Every slot named after a widget found its widget and signal, the side panel's too once it
+    // is made.
+    win.w->side();
+    for (const QString& message : capture.messages())
+        QVERIFY2(!message.contains(QLatin1String("connectSlots")), qPrintable(message));
 }
 
 void TestShell::stateAfterStart()
@@ -282,11 +286,18 @@ void TestShell::stateAfterStart()
     Window win;
     MainWindow* w = win.w.get();
     Ui::MainWindow* ui = w->ui;
+    // The first window shows no side panel: its content waits until it is asked for or shown.
+    QVERIFY(!w->hasSidePanel());
+    QVERIFY(ui->dockWidgetContents->children().isEmpty());
+    QVERIFY(!w->settings->swProperties);
+    Ui::SidePanel* side = w->side();
+    QCOMPARE(ui->dockWidget->widget(), ui->dockWidgetContents);
+    QCOMPARE(side->toolBox->parentWidget(), ui->dockWidgetContents);
 
     QCOMPARE(w->windowTitle(), QStringLiteral("Vantor Scenery - version 0.1"));
     QCOMPARE(ui->twMenuBar->currentIndex(), 0);
-    QCOMPARE(ui->toolBox->currentIndex(), 2);
-    QCOMPARE(ui->tabWidget->currentIndex(), 2);
+    QCOMPARE(side->toolBox->currentIndex(), 2);
+    QCOMPARE(side->tabWidget->currentIndex(), 2);
     QCOMPARE(ui->tabWScene->currentIndex(), 0);
     QVERIFY(ui->gbTest2D->isHidden());
     QVERIFY(ui->gbTest3D->isHidden());
@@ -294,15 +305,15 @@ void TestShell::stateAfterStart()
     // The five panels, in the order the plan and the 3D project address them. The plan's four wait
     // until one is needed: the first window shows none of them.
     CSceneryGlobalVar* s = w->settings;
-    QCOMPARE(s->swProperties, ui->swProperties);
+    QCOMPARE(s->swProperties, side->swProperties);
     QVERIFY(!w->findChild<CViewEdgeProp*>() && !w->findChild<CViewNodeProp*>() &&
             !w->findChild<CViewApronProp*>() && !w->findChild<CViewSignProp*>());
     const QList<QWidget*> panels = {s->edgePanel(), s->nodePanel(), s->view3DProp, s->apronPanel(),
                                     s->signPanel()};
-    QCOMPARE(ui->swProperties->count(), 5);
-    QCOMPARE(ui->swProperties->currentIndex(), 0);
+    QCOMPARE(side->swProperties->count(), 5);
+    QCOMPARE(side->swProperties->currentIndex(), 0);
     for (int i = 0; i < panels.size(); ++i)
-        QCOMPARE(ui->swProperties->widget(i), panels.at(i));
+        QCOMPARE(side->swProperties->widget(i), panels.at(i));
     QVERIFY(!s->prop3DEnabled);
     QCOMPARE(s->lwDebug, ui->lwDebug);
     // The 3D panel's OpenGL preview waits until that panel is first shown: made at the start, it
@@ -312,11 +323,11 @@ void TestShell::stateAfterStart()
         QVERIFY2(!child->testAttribute(Qt::WA_NativeWindow), qPrintable(child->objectName()));
 
     for (QWidget* off : std::initializer_list<QWidget*>{
-             ui->btn3DProjectSave, ui->btn3DProjectDelete, ui->btn3DProjectExport, ui->btn3DCloseProject,
-             ui->gb2DZoom,         ui->gb2DInsert,         ui->gb2DTaxi,           ui->gb2DPoly,
-             ui->btn2DProjectSave, ui->btn2DProjectClose,  ui->btnUpdateTXI,       ui->btnDelTaxi,
-             ui->btnExportAllApt,  ui->btnExportAPT,       ui->btnExportRWY,       ui->btnExportILS,
-             ui->btnExportCOM,     ui->btnExportTaxiPoly,  ui->btnInsertSign,      ui->btnInsertBorder})
+             ui->btn3DProjectSave,  ui->btn3DProjectDelete,  ui->btn3DProjectExport, ui->btn3DCloseProject,
+             ui->gb2DZoom,          ui->gb2DInsert,          ui->gb2DTaxi,           ui->gb2DPoly,
+             ui->btn2DProjectSave,  ui->btn2DProjectClose,   ui->btnUpdateTXI,       ui->btnDelTaxi,
+             side->btnExportAllApt, side->btnExportAPT,      side->btnExportRWY,     side->btnExportILS,
+             side->btnExportCOM,    side->btnExportTaxiPoly, ui->btnInsertSign,      ui->btnInsertBorder})
         QVERIFY2(!off->isEnabled(), qPrintable(off->objectName()));
     QVERIFY(ui->btn3DProjectNew->isEnabled());
     QVERIFY(ui->btn2DProjectOpen->isEnabled());
@@ -340,10 +351,10 @@ void TestShell::stateAfterStart()
     QVERIFY(!w->scenery3D);
 
     // The ranges hold every valid stored value, and the computed headings never take the focus.
-    QCOMPARE(ui->leCom_frq1->minimum(), 108.0);
-    QCOMPARE(ui->leApt_aele->minimum(), -1500.0);
-    QCOMPARE(ui->leRwy_rhht->minimum(), -1500.0);
-    for (QDoubleSpinBox* heading : {ui->leRwy_rhhd, ui->leRwy_rhmh, ui->leRwy_rlhd, ui->leRwy_rlmh}) {
+    QCOMPARE(side->leCom_frq1->minimum(), 108.0);
+    QCOMPARE(side->leApt_aele->minimum(), -1500.0);
+    QCOMPARE(side->leRwy_rhht->minimum(), -1500.0);
+    for (QDoubleSpinBox* heading : {side->leRwy_rhhd, side->leRwy_rhmh, side->leRwy_rlhd, side->leRwy_rlmh}) {
         QCOMPARE(heading->decimals(), 3);
         QCOMPARE(heading->focusPolicy(), Qt::NoFocus);
     }
@@ -363,24 +374,31 @@ void TestShell::planPanelsWhenThePageOpens()
     Ui::MainWindow* ui = w->ui;
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w));
-    if (!ui->cbShowProperties->isChecked())
-        ui->cbShowProperties->trigger();
+    // A plain raster window: nothing of the first window draws through OpenGL.
+    QCOMPARE(w->windowHandle()->surfaceType(), QSurface::RasterSurface);
+    QVERIFY(!ui->cbShowProperties->isChecked());
+    QVERIFY(!w->hasSidePanel());
+    // Shown for the first time, the panel is made and shows its content.
+    ui->cbShowProperties->trigger();
     QVERIFY(ui->dockWidget->isVisible());
+    QVERIFY(w->hasSidePanel());
+    Ui::SidePanel* side = w->side();
+    QVERIFY(side->toolBox->isVisible());
     QVERIFY(!w->findChild<CViewEdgeProp*>());
 
-    ui->toolBox->setCurrentIndex(3);
-    QVERIFY(ui->swProperties->isVisible());
+    side->toolBox->setCurrentIndex(3);
+    QVERIFY(side->swProperties->isVisible());
     CSceneryGlobalVar* s = w->settings;
     QVERIFY(s->viewEdgeProp && s->viewNodeProp && s->viewApronProp && s->viewSignProp);
-    QCOMPARE(ui->swProperties->count(), 5);
-    QCOMPARE(ui->swProperties->currentWidget(), static_cast<QWidget*>(s->viewEdgeProp));
+    QCOMPARE(side->swProperties->count(), 5);
+    QCOMPARE(side->swProperties->currentWidget(), static_cast<QWidget*>(s->viewEdgeProp));
     QVERIFY(s->viewEdgeProp->isVisible());
     QVERIFY(!s->view3DProp->isVisible());
     // The 3D panel was never shown on the way: its preview was not made.
     QVERIFY(!w->findChild<CGLWidget*>());
     // Asked for later, they are the same panels.
     QCOMPARE(s->nodePanel(), s->viewNodeProp);
-    QCOMPARE(ui->swProperties->count(), 5);
+    QCOMPARE(side->swProperties->count(), 5);
 }
 
 void TestShell::folderQuestions_data()
@@ -482,9 +500,9 @@ void TestShell::projectList()
     // Each file is shown by its path in the project folder, and holds its whole path to be opened.
     QStringList shown;
     QStringList opened;
-    for (int i = 0; i < win.w->ui->lw2DSceneList->count(); ++i) {
-        shown << win.w->ui->lw2DSceneList->item(i)->text();
-        opened << win.w->ui->lw2DSceneList->item(i)->data(Qt::UserRole).toString();
+    for (int i = 0; i < win.w->side()->lw2DSceneList->count(); ++i) {
+        shown << win.w->side()->lw2DSceneList->item(i)->text();
+        opened << win.w->side()->lw2DSceneList->item(i)->data(Qt::UserRole).toString();
     }
     QStringList sorted = shown;
     std::sort(sorted.begin(), sorted.end());
@@ -1349,7 +1367,7 @@ void TestShell::markersFollowDeletionAndCreation()
     // Deleted: its marker goes with the country's markers sent again, and no airport is current.
     prompts.buttons << QMessageBox::Yes;
     win.clearLog(2);
-    w->ui->btnAptDel->click();
+    w->side()->btnAptDel->click();
     QCOMPARE(prompts.asked.size(), 1);
     QVERIFY(w->airport->iden.isEmpty());
     QString problem;

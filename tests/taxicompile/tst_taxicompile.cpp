@@ -805,7 +805,7 @@ void TestTaxiCompile::windowCommands()
                              {kKey, kKey}),
              QStringList({"Light 3", "Light 4", "Pave 11", "Pave 31", "Pave 21"}));
 
-    QVERIFY(QMetaObject::invokeMethod(&w, "on_btnExportTaxiPoly_clicked"));
+    QVERIFY(QMetaObject::invokeMethod(&w, "panel_btnExportTaxiPoly_clicked"));
     const QString file = QStringLiteral("%1/LFPG/LFPG_TXY_131208.CSV").arg(w.settings->dirProject.path());
     const QStringList lines = linesOf(file);
     // Each table's "-" line, then its rows: two of Light and three of Pave.

@@ -17,6 +17,7 @@
 #include "testsql.h"
 #include "ui_cviewnodeprop.h"
 #include "ui_mainwindow.h"
+#include "ui_sidepanel.h"
 
 #include <QDataWidgetMapper>
 #include <QDir>
@@ -411,7 +412,7 @@ void TestTaxiWindow::openLooksUpTheFileName()
     if (warning.isEmpty()) {
         QCOMPARE(w.airport->iden, QStringLiteral("LFLL"));
         QCOMPARE(prompts.count(QStringLiteral("warning")), 0);
-        QCOMPARE(w.ui->toolBox->currentIndex(), 1);
+        QCOMPARE(w.side()->toolBox->currentIndex(), 1);
         QCOMPARE(w.ui->tabWScene->currentIndex(), 1);
         QVERIFY(w.ui->btn2DProjectClose->isEnabled());
     } else {
@@ -449,16 +450,16 @@ void TestTaxiWindow::openAsksOnceAboutUnsubmittedRecords()
     QVERIFY(QFile::exists(file));
     w.newProject(prompts, QStringLiteral("LFPG"));
     // An unsubmitted record of the open airport.
-    w.ui->leApt_name->setText(QStringLiteral("Roissy"));
-    emit w.airport->aptMapper()->itemDelegate()->commitData(w.ui->leApt_name);
+    w.side()->leApt_name->setText(QStringLiteral("Roissy"));
+    emit w.airport->aptMapper()->itemDelegate()->commitData(w.side()->leApt_name);
     w.airport->aptDirty = true;
     prompts.asked.clear();
 
     prompts.buttons << QMessageBox::StandardButton(answer);
     if (fromTheList) {
-        w.ui->lw2DSceneList->addItem(file);
-        QListWidgetItem* entry = w.ui->lw2DSceneList->item(w.ui->lw2DSceneList->count() - 1);
-        emit w.ui->lw2DSceneList->itemDoubleClicked(entry);
+        w.side()->lw2DSceneList->addItem(file);
+        QListWidgetItem* entry = w.side()->lw2DSceneList->item(w.side()->lw2DSceneList->count() - 1);
+        emit w.side()->lw2DSceneList->itemDoubleClicked(entry);
     } else {
         prompts.files << QStringList{file};
         w.ui->btn2DProjectOpen->click();
@@ -475,7 +476,7 @@ void TestTaxiWindow::openAsksOnceAboutUnsubmittedRecords()
     // Cancel stops before the file dialog.
     QCOMPARE(prompts.count(QStringLiteral("open")), !fromTheList && answer == QMessageBox::Discard ? 1 : 0);
     if (answer == QMessageBox::Cancel)
-        QCOMPARE(w.ui->leApt_name->text(), QStringLiteral("Roissy"));
+        QCOMPARE(w.side()->leApt_name->text(), QStringLiteral("Roissy"));
 }
 
 void TestTaxiWindow::saveClearsTheMarkOnlyWhenSaved_data()
@@ -675,9 +676,9 @@ void TestTaxiWindow::planAskedAboutBeforeItGoes()
         w.ui->btn2DProjectOpen->click();
     } else if (place == QLatin1String("list")) {
         const QList<QListWidgetItem*> entries =
-            w.ui->lw2DSceneList->findItems(QStringLiteral("LFLL/LFLL.XML"), Qt::MatchExactly);
+            w.side()->lw2DSceneList->findItems(QStringLiteral("LFLL/LFLL.XML"), Qt::MatchExactly);
         QCOMPARE(entries.size(), 1);
-        emit w.ui->lw2DSceneList->itemDoubleClicked(entries.first());
+        emit w.side()->lw2DSceneList->itemDoubleClicked(entries.first());
     } else if (place == QLatin1String("close")) {
         w.ui->btn2DProjectClose->click();
     } else if (place == QLatin1String("airport chosen")) {
@@ -686,7 +687,7 @@ void TestTaxiWindow::planAskedAboutBeforeItGoes()
         prompts.texts << QStringLiteral("FR99999") << QStringLiteral("ZZZZ");
         w.sMapNewApt(45.0, 5.0);
     } else {
-        QVERIFY(QMetaObject::invokeMethod(&w, "on_btnAptDel_clicked"));
+        QVERIFY(QMetaObject::invokeMethod(&w, "panel_btnAptDel_clicked"));
     }
 
     // Asked once, before anything else the command does.
@@ -752,7 +753,7 @@ void TestTaxiWindow::listFollowsTheSaves()
     if (how == QLatin1String("overwrite"))
         QVERIFY(writeEmptyPlan(install.path(QStringLiteral("projects/LFPG/LFPG.XML"))));
     Window w(install);
-    QListWidget* list = w.ui->lw2DSceneList;
+    QListWidget* list = w.side()->lw2DSceneList;
     w.newProject(prompts, QStringLiteral("LFPG"));
     w.drawChain({kFreeChain.at(0), kFreeChain.at(1)});
     if (how == QLatin1String("overwrite"))
@@ -796,7 +797,7 @@ void TestTaxiWindow::treeListsAndPicks()
     QVERIFY(!w.taxiScene->modified);
     w.open2DProject(w.projectFile(QStringLiteral("LFPG")));
 
-    QTreeWidget* tree = w.ui->twNodeEdge;
+    QTreeWidget* tree = w.side()->twNodeEdge;
     QCOMPARE(tree->topLevelItemCount(), 4);
     QStringList tops;
     for (int i = 0; i < 4; ++i)
@@ -861,8 +862,8 @@ void TestTaxiWindow::runwayEndsWrittenOnlyWhenMoved()
     QCOMPARE(stored(), before);
     QVERIFY(!rwy->isDirty());
     QVERIFY(!w.airport->rwyDirty);
-    QCOMPARE(w.ui->btnRwySubmit->styleSheet(), kSaved);
-    QCOMPARE(w.ui->toolBox->currentIndex(), 3);
+    QCOMPARE(w.side()->btnRwySubmit->styleSheet(), kSaved);
+    QCOMPARE(w.side()->toolBox->currentIndex(), 3);
     QCOMPARE(w.settings->swProperties->currentWidget(), static_cast<QWidget*>(w.settings->viewNodeProp));
 
     // The last end moved 12 ft north through the node panel is written at the next press on it, in
@@ -882,15 +883,15 @@ void TestTaxiWindow::runwayEndsWrittenOnlyWhenMoved()
     QVERIFY(std::fabs(after.at(2) - before.at(2) - 12 / FEET_PER_ARCSEC) < 0.5 / FEET_PER_ARCSEC);
     QVERIFY(std::fabs(after.at(3) - before.at(3)) < 0.001);
     QVERIFY(w.airport->rwyDirty);
-    QCOMPARE(w.ui->btnRwySubmit->styleSheet(), kUnsaved);
+    QCOMPARE(w.side()->btnRwySubmit->styleSheet(), kUnsaved);
     const int nseq = rwy->data(rwy->index(row, 0)).toInt();
     QCOMPARE(scalar(QSqlDatabase::database(w.settings->connGEN),
                     QStringLiteral("SELECT rlla FROM RWY WHERE nseq = ?"), {nseq})
                  .toDouble(),
              before.at(2));
     // The RWY submit writes it.
-    QVERIFY(w.ui->btnRwySubmit->isEnabled());
-    w.ui->btnRwySubmit->click();
+    QVERIFY(w.side()->btnRwySubmit->isEnabled());
+    w.side()->btnRwySubmit->click();
     QCOMPARE(scalar(QSqlDatabase::database(w.settings->connGEN),
                     QStringLiteral("SELECT rlla FROM RWY WHERE nseq = ?"), {nseq})
                  .toDouble(),
@@ -1175,10 +1176,11 @@ void TestTaxiWindow::connectedOnce()
     QVERIFY(runway);
     // Each show of a panel sends the tool box to the properties page: count the shows.
     int shown = 0;
-    connect(w.ui->toolBox, &QToolBox::currentChanged, this, [&](int index) { shown += index == 3 ? 1 : 0; });
+    connect(w.side()->toolBox, &QToolBox::currentChanged, this,
+            [&](int index) { shown += index == 3 ? 1 : 0; });
     QMetaObject::invokeMethod(&w, "sViewProperties", Q_ARG(QGraphicsItem*, runway->first));
     QCOMPARE(shown, 1);
-    w.ui->toolBox->setCurrentIndex(0);
+    w.side()->toolBox->setCurrentIndex(0);
     shown = 0;
     emit w.taxiScene->aViewProperties(runway->first);
     QCOMPARE(shown, 1);
@@ -1253,7 +1255,7 @@ void TestTaxiWindow::personDrawsSavesAndReopens()
     QVERIFY2(std::hypot(node->x() - picked.x(), node->y() - picked.y()) < 10,
              qPrintable(QStringLiteral("%1 %2").arg(node->x()).arg(node->y())));
     QCOMPARE(w.settings->swProperties->currentWidget(), static_cast<QWidget*>(w.settings->viewNodeProp));
-    QCOMPARE(w.ui->toolBox->currentIndex(), 3);
+    QCOMPARE(w.side()->toolBox->currentIndex(), 3);
     QDoubleSpinBox* offsetX = w.settings->viewNodeProp->ui->spinOffsetX;
     QCOMPARE(offsetX->value(), double(qRound(node->x())));
 
@@ -1278,15 +1280,15 @@ void TestTaxiWindow::personDrawsSavesAndReopens()
 
     // The new file is listed by its path in the project folder; a double click there opens it again
     // with the same nodes and edges.
-    w.ui->toolBox->setCurrentIndex(1);
+    w.side()->toolBox->setCurrentIndex(1);
     const QList<QListWidgetItem*> entries =
-        w.ui->lw2DSceneList->findItems(QStringLiteral("LFPG/LFPG.XML"), Qt::MatchExactly);
+        w.side()->lw2DSceneList->findItems(QStringLiteral("LFPG/LFPG.XML"), Qt::MatchExactly);
     QCOMPARE(entries.size(), 1);
     QListWidgetItem* entry = entries.first();
-    w.ui->lw2DSceneList->scrollToItem(entry);
-    QVERIFY(w.ui->lw2DSceneList->isVisible());
-    const QPoint at = w.ui->lw2DSceneList->visualItemRect(entry).center();
-    QWidget* listViewport = w.ui->lw2DSceneList->viewport();
+    w.side()->lw2DSceneList->scrollToItem(entry);
+    QVERIFY(w.side()->lw2DSceneList->isVisible());
+    const QPoint at = w.side()->lw2DSceneList->visualItemRect(entry).center();
+    QWidget* listViewport = w.side()->lw2DSceneList->viewport();
     sendMouse(listViewport, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
     sendMouse(listViewport, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
     sendMouse(listViewport, QEvent::MouseButtonDblClick, at, Qt::LeftButton, Qt::LeftButton);

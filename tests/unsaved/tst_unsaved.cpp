@@ -13,6 +13,7 @@
 #include "testsql.h"
 #include "ui_cview3dprop.h"
 #include "ui_mainwindow.h"
+#include "ui_sidepanel.h"
 
 #include <QAction>
 #include <QDataWidgetMapper>
@@ -114,8 +115,8 @@ public:
     // The 3D demo project opened with a double click on its name, its load waited for.
     bool openDemoProject()
     {
-        ui->toolBox->setCurrentIndex(2);
-        QListView* projects = ui->lv3DSceneList;
+        side()->toolBox->setCurrentIndex(2);
+        QListView* projects = side()->lv3DSceneList;
         QModelIndex name;
         for (int row = 0; row < sceneListModel->rowCount(); ++row) {
             if (sceneListModel->index(row, 0).data().toString() == QLatin1String("LFPG_DEMO"))
@@ -127,13 +128,13 @@ public:
         const QPoint at = projects->visualRect(name).center();
         QTest::mouseClick(projects->viewport(), Qt::LeftButton, Qt::NoModifier, at);
         QTest::mouseDClick(projects->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-        return QTest::qWaitFor([&] { return scenery3D && ui->lv3DSceneDetail->isEnabled(); }, 20000);
+        return QTest::qWaitFor([&] { return scenery3D && side()->lv3DSceneDetail->isEnabled(); }, 20000);
     }
 
     // The first hangar of the demo project, by its row in the project's list.
-    int hangarRow() const
+    int hangarRow()
     {
-        const QAbstractItemModel* rows = ui->lv3DSceneDetail->model();
+        const QAbstractItemModel* rows = side()->lv3DSceneDetail->model();
         for (int row = 0; rows && row < rows->rowCount(); ++row) {
             if (rows->index(row, 6).data().toString() == QLatin1String("HANGAR.OBJ"))
                 return row;
@@ -147,8 +148,8 @@ public:
         const int row = hangarRow();
         if (row < 0)
             return false;
-        QMetaObject::invokeMethod(this, "on_lv3DSceneDetail_clicked",
-                                  Q_ARG(QModelIndex, ui->lv3DSceneDetail->model()->index(row, 6)));
+        QMetaObject::invokeMethod(this, "panel_lv3DSceneDetail_clicked",
+                                  Q_ARG(QModelIndex, side()->lv3DSceneDetail->model()->index(row, 6)));
         if (!settings->view3DProp->object)
             return false;
         sRotatePoly(heading);
@@ -158,8 +159,8 @@ public:
     // An unsubmitted name in the airport's form.
     void renameAirport(const QString& name)
     {
-        ui->leApt_name->setText(name);
-        emit airport->aptMapper()->itemDelegate()->commitData(ui->leApt_name);
+        side()->leApt_name->setText(name);
+        emit airport->aptMapper()->itemDelegate()->commitData(side()->leApt_name);
         airport->aptDirty = true;
     }
 
@@ -434,7 +435,7 @@ void TestUnsaved::personClosesTheWindowWithEdits()
     QCOMPARE(w.ui->btn3DProjectSave->styleSheet(), kSaved);
     const int row = w.hangarRow();
     QVERIFY(row >= 0);
-    QListView* objects = w.ui->lv3DSceneDetail;
+    QListView* objects = w.side()->lv3DSceneDetail;
     const QModelIndex hangar = objects->model()->index(row, 6);
     objects->scrollTo(hangar);
     QTest::mouseClick(objects->viewport(), Qt::LeftButton, Qt::NoModifier,
