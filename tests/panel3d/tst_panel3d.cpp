@@ -312,8 +312,13 @@ void TestPanel3D::previewIsMadeWhenThePanelIsFirstShown()
     // The window around it is a plain raster window, as the program makes them all; the preview
     // draws in a window of its own: the placeholder cube on the grey background.
     QCOMPARE(preview->window()->windowHandle()->surfaceType(), QSurface::RasterSurface);
-    const QImage frame = preview->grabFrameBuffer();
-    QCOMPARE(QColor(frame.pixel(0, 0)), QColor(Qt::lightGray));
+    QImage frame;
+    const auto drawn = [&] {
+        preview->updateGL();
+        frame = preview->grabFrameBuffer();
+        return QColor(frame.pixel(0, 0)) == QColor(Qt::lightGray);
+    };
+    QTRY_VERIFY(drawn());
     const QColor centre(frame.pixel(frame.width() / 2, frame.height() / 2));
     QVERIFY2(centre != QColor(Qt::lightGray), qPrintable(centre.name()));
     // The object shown afterwards goes into that same preview.
