@@ -143,6 +143,8 @@ void TestCommands::propertiesSwitch()
     QCOMPARE(w.settings->showProperties, shown);
     QCOMPARE(action->isChecked(), shown);
     QCOMPARE(panelShown(&w), shown);
+    // The panel's content is made with the window only when the window shows it.
+    QCOMPARE(w.hasSidePanel(), shown);
 
     for (int trigger = 1; trigger <= 2; ++trigger) {
         action->trigger();
@@ -150,6 +152,7 @@ void TestCommands::propertiesSwitch()
         QCOMPARE(w.settings->showProperties, now);
         QCOMPARE(action->isChecked(), now);
         QCOMPARE(panelShown(&w), now);
+        QVERIFY(w.hasSidePanel() || !now);
     }
     QVERIFY(prompts.asked.isEmpty());
 }
