@@ -231,10 +231,17 @@
         return text + (arcSeconds < 0 ? negative : (arcSeconds > 0 ? positive : ''));
     }
 
-    // Calls fn(arcSeconds) for every grid line from one value to another.
+    // Calls fn(arcSeconds) for every grid line from one value to another. Counted, not stepped: far
+    // enough out (a stored centre many turns away) adding a step no longer changes the value. More
+    // lines than a view can show draws none.
     function eachGridLine(from, to, step, fn) {
-        for (var value = Math.ceil(from * 3600 / step) * step; value <= to * 3600; value += step) {
-            fn(value);
+        var first = Math.ceil(from * 3600 / step);
+        var count = Math.floor(to * 3600 / step) - first + 1;
+        if (!(count > 0 && count <= 1000)) {
+            return;
+        }
+        for (var i = 0; i < count; ++i) {
+            fn((first + i) * step);
         }
     }
 

@@ -144,6 +144,8 @@ private slots:
     void centreAndZoomReadBack();
     void resizeKeepsTheCentre();
     void drawsACoordinateGrid();
+    void gridAtAnyLongitude_data();
+    void gridAtAnyLongitude();
     void gridLabels_data();
     void gridLabels();
     void oddStatementKeepsTheRestOfTheScript_data();
@@ -325,6 +327,41 @@ void TestMapPages::drawsACoordinateGrid()
                            "Number(getComputedStyle(document.querySelector('.leaflet-map-pane')).zIndex)"))
                     .toBool());
         QCOMPARE(map.js(QStringLiteral("document.querySelectorAll('img').length")).toInt(), 0);
+    }
+}
+
+// A centre read from a stored file can lie any number of turns away: the grid still comes back
+// at once, with its lines where the longitude still has the precision to place them.
+void TestMapPages::gridAtAnyLongitude_data()
+{
+    QTest::addColumn<QString>("longitude");
+    QTest::addColumn<bool>("lines");
+
+    QTest::newRow("a turn and a half") << "540" << true;
+    QTest::newRow("ten thousand turns west") << "-3600000.5" << true;
+    QTest::newRow("1e20") << "1e20" << false;
+    QTest::newRow("-1e20") << "-1e20" << false;
+    QTest::newRow("1e300") << "1e300" << false;
+}
+
+void TestMapPages::gridAtAnyLongitude()
+{
+    QFETCH(QString, longitude);
+    QFETCH(bool, lines);
+    CTestInstall install(false);
+    for (const char* page : {"bm_scenery.html", "gm_scenery_fr.html"}) {
+        MapPage map;
+        QVERIFY(map.load(builtPage(page)));
+        const int count = map.js(QStringLiteral("map.setCenter(new google.maps.LatLng(45.0,%1));"
+                                                "document.querySelectorAll('.vantor-grid-line').length")
+                                     .arg(longitude))
+                              .toInt();
+        if (lines)
+            QVERIFY2(count >= 4, qPrintable(QString::number(count)));
+        else
+            QVERIFY2(count <= 2000, qPrintable(QString::number(count)));
+        // The page still answers.
+        QCOMPARE(map.js(QStringLiteral("1 + 1")).toInt(), 2);
     }
 }
 
