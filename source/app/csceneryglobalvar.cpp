@@ -186,6 +186,12 @@ void CSceneryGlobalVar::loadSettings()
     // every curve degenerate, so it falls back to the default.
     if (!(defStepAngle > 0) || !std::isfinite(defStepAngle))
         defStepAngle = 10;
+    // A light row divides its edge's length by the spacing: below the option box's least spacing
+    // of 1 ft, a stored value would ask for millions of lights on every edge of a plan.
+    for (double* spacing : {&defCenterLightSpace, &defSideLightSpace}) {
+        if (!(*spacing >= 1) || !std::isfinite(*spacing))
+            *spacing = 100;
+    }
 }
 
 void CSceneryGlobalVar::saveSettings()

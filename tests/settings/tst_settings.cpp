@@ -15,8 +15,8 @@ private slots:
     void conversionsOnReading_data();
     void conversionsOnReading();
     void destroyTwiceWritesOnce();
-    void stepAngleFallsBack_data();
-    void stepAngleFallsBack();
+    void unusableTaxiwayDefaultsFallBack_data();
+    void unusableTaxiwayDefaultsFallBack();
 };
 
 void TestSettings::firstStartDefaults()
@@ -153,25 +153,49 @@ void TestSettings::destroyTwiceWritesOnce()
     CSceneryGlobalVar::destroyInstance();
 }
 
-void TestSettings::stepAngleFallsBack_data()
+// A stored value that the taxiways cannot use falls back to its default.
+void TestSettings::unusableTaxiwayDefaultsFallBack_data()
 {
+    QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("stored");
-    QTest::newRow("zero") << "0";
-    QTest::newRow("negative") << "-5";
-    QTest::newRow("no number") << "abc";
-    QTest::newRow("infinite") << "inf";
+    QTest::addColumn<double>("fallback");
+    QTest::newRow("zero") << "defStepAngle"
+                          << "0" << 10.0;
+    QTest::newRow("negative") << "defStepAngle"
+                              << "-5" << 10.0;
+    QTest::newRow("no number") << "defStepAngle"
+                               << "abc" << 10.0;
+    QTest::newRow("infinite") << "defStepAngle"
+                              << "inf" << 10.0;
+    // A millionth of a foot asked for a thousand million lights on a 1,000 ft edge.
+    QTest::newRow("centre lights a millionth apart") << "defCenterLightSpace"
+                                                     << "1e-6" << 100.0;
+    QTest::newRow("side lights at no spacing") << "defSideLightSpace"
+                                               << "0" << 100.0;
+    QTest::newRow("side lights at a broken spacing") << "defSideLightSpace"
+                                                     << "nan" << 100.0;
 }
 
-void TestSettings::stepAngleFallsBack()
+void TestSettings::unusableTaxiwayDefaultsFallBack()
 {
+    QFETCH(QString, key);
     QFETCH(QString, stored);
+    QFETCH(double, fallback);
     CTestInstall install(false);
     {
         QSettings ini(QStringLiteral("scenery.ini"), QSettings::IniFormat);
-        ini.setValue(QStringLiteral("taxiway/defStepAngle"), stored);
+        ini.setValue(QStringLiteral("taxiway/") + key, stored);
     }
-    QCOMPARE(CSceneryGlobalVar::instance()->defStepAngle, 10.0);
-    CSceneryGlobalVar::destroyInstance();
+    // Dropped before the installation goes, whether the row passes or not.
+    struct Drop
+    {
+        ~Drop() { CSceneryGlobalVar::destroyInstance(); }
+    } drop;
+    CSceneryGlobalVar* s = CSceneryGlobalVar::instance();
+    const double value = key == QLatin1String("defStepAngle")          ? s->defStepAngle
+                         : key == QLatin1String("defCenterLightSpace") ? s->defCenterLightSpace
+                                                                       : s->defSideLightSpace;
+    QCOMPARE(value, fallback);
 }
 
 QTEST_GUILESS_MAIN(TestSettings)
