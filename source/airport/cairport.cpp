@@ -291,10 +291,10 @@ void CAirport::selectAirportData(const QString& key)
             s.model->fetchMore();
         s.mapper->toFirst();
     }
-    qDebug() << "aptModel()->rowCount" << aptModel()->rowCount();
-    qDebug() << "rwyModel()->rowCount" << rwyModel()->rowCount();
-    qDebug() << "comModel()->rowCount" << comModel()->rowCount();
-    qDebug() << "ilsModel()->rowCount" << ilsModel()->rowCount();
+    qDebug() << "aptModel->rowCount" << aptModel()->rowCount();
+    qDebug() << "rwyModel->rowCount" << rwyModel()->rowCount();
+    qDebug() << "comModel->rowCount" << comModel()->rowCount();
+    qDebug() << "ilsModel->rowCount" << ilsModel()->rowCount();
     updateReferencePoint();
 }
 

@@ -21,8 +21,8 @@ class QSqlTableModel;
 // airport on the 3D map page. It never touches a page: every script leaves through aEvaluateJS.
 //
 // One instance lives for the whole run. The main window has createModels() called once, on the GEN
-// connection, when a model is first asked for, and binds the mappers' widgets itself. Every change stays in
-// the models' caches until one of the submits writes it.
+// connection, when a model is first asked for, and binds the mappers' widgets itself. Every change
+// stays in the models' caches until one of the submits writes it.
 class CAirport : public QObject, public QGraphicsItem
 {
     Q_OBJECT
